@@ -1,0 +1,27 @@
+# quorlend_add_test(<name> SOURCES <files...> [LIBRARIES <libs...>])
+# A GoogleTest program linked with the hooked platform backend, registered
+# with CTest as one test (it runs all its cases). Cross builds run it through
+# CMAKE_CROSSCOMPILING_EMULATOR.
+if(WIN32)
+  if(NOT TARGET gtest)
+    set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  endif()
+  set(QUORLEND_GTEST_LIBS gtest gtest_main)
+else()
+  find_package(GTest REQUIRED)
+  set(QUORLEND_GTEST_LIBS GTest::gtest GTest::gtest_main)
+endif()
+
+function(quorlend_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} quorlend_test_support ${QUORLEND_GTEST_LIBS})
+  quorlend_use_platform(${name} HOOKED)
+  if(WIN32)
+    target_link_options(${name} PRIVATE -static)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+endfunction()

@@ -1,0 +1,7 @@
+#include "common/BackgroundColor.h"
+
+namespace quorlend {
+
+std::atomic<uint32_t> BackgroundColor{DefaultBackgroundColor};
+
+} // namespace quorlend

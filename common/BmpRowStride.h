@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+
+namespace quorlend {
+
+constexpr uint32_t BmpHeaderSize = 54; // BITMAPFILEHEADER + BITMAPINFOHEADER
+
+// Bytes per row of a BMP pixel area, in unsigned 32-bit arithmetic (it wraps
+// for widths the formats can state but no picture can have). 0 for bit counts
+// that BMP files of this module never carry.
+constexpr uint32_t BmpRowStride(uint32_t width, uint16_t bitCount) {
+    switch (bitCount) {
+    case 1:
+    case 4:
+        return (((width * bitCount + 7) >> 3) + 3) & ~3u;
+    case 8:
+        return (width + 3) & ~3u;
+    case 16:
+        return (2 * width + 3) & ~3u;
+    case 24:
+        return (3 * width + 3) & ~3u;
+    case 32:
+        return 4 * width;
+    default:
+        return 0;
+    }
+}
+
+// Size of a BMP file with that pixel area and the 54-byte header, wrapping
+// modulo 2^32 as the member records store it.
+constexpr uint32_t BmpFileSize(uint32_t width, uint32_t height, uint16_t bitCount) {
+    return BmpRowStride(width, bitCount) * height + BmpHeaderSize;
+}
+
+} // namespace quorlend

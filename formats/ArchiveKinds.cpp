@@ -1,0 +1,32 @@
+#include "formats/ArchiveKinds.h"
+
+#include "formats/Vaf.h"
+
+namespace quorlend {
+namespace {
+
+// Kinds not yet served decline every file, so the chain moves on.
+Result DeclineProbe(const char*, uint32_t*) {
+    return ResultUnknownFormat;
+}
+Result DeclineIndex(const ArchiveFile&, uint32_t, uint32_t, ArchiveEntry*) {
+    return ResultUnknownFormat;
+}
+Result DeclineMember(const MemberSource&, MovableBlock&, uint8_t*) {
+    return ResultUnknownFormat;
+}
+
+} // namespace
+
+const ArchiveKindInfo ArchiveKinds[ArchiveKindCount] = {
+    {ArchiveKind::Smssm, "SMSSM", DeclineProbe, DeclineIndex, BlockMaker::Frame, DeclineMember},
+    {ArchiveKind::Vaf, "VAF", ProbeVaf, IndexVaf, BlockMaker::Frame, CopyVafMember},
+    {ArchiveKind::Bin, "BIN", DeclineProbe, DeclineIndex, BlockMaker::Step, DeclineMember},
+    {ArchiveKind::Vct, "VCT", DeclineProbe, DeclineIndex, BlockMaker::Step, DeclineMember},
+};
+
+const ArchiveKindInfo& KindInfo(ArchiveKind kind) {
+    return ArchiveKinds[uint32_t(kind) & 3];
+}
+
+} // namespace quorlend

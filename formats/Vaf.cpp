@@ -1,0 +1,83 @@
+#include "formats/Vaf.h"
+
+#include "common/ByteOrder.h"
+#include "formats/MemberName.h"
+
+#include <cstring>
+
+namespace quorlend {
+
+Result ProbeVaf(const char* path, uint32_t* count) {
+    ArchiveFile file;
+    if (file.Open(path) != ResultOk)
+        return ResultReadError;
+    uint32_t fileSize = 0;
+    if (file.Size(fileSize) != ResultOk)
+        return ResultReadError;
+
+    // p is the table position after each field; it grows by 8 per pair and
+    // must stay below the file size, so the scan ends within fileSize / 8 pairs.
+    uint32_t members = 0;
+    uint32_t p = 0;
+    for (;;) {
+        uint8_t field[4];
+        if (file.ReadExact(field, 4) != ResultOk)
+            return ResultReadError;
+        uint32_t offset = LoadLe32(field);
+        if (offset >= fileSize)
+            return ResultUnknownFormat;
+        p += 4;
+        if (p >= fileSize)
+            return ResultUnknownFormat;
+        if (file.ReadExact(field, 4) != ResultOk)
+            return ResultReadError;
+        uint32_t size = LoadLe32(field);
+        if (size >= fileSize)
+            return ResultUnknownFormat;
+        if (size > fileSize - offset) // offset + size > fileSize, without wrapping
+            return ResultUnknownFormat;
+        p += 4;
+        if (p >= fileSize)
+            return ResultUnknownFormat;
+        ++members;
+        if (size == fileSize - offset) {
+            if (count)
+                *count = members;
+            return ResultOk;
+        }
+    }
+}
+
+Result IndexVaf(const ArchiveFile& file, uint32_t /*archiveSize*/, uint32_t count,
+                ArchiveEntry* entries) {
+    for (uint32_t k = 0; k < count; ++k) {
+        uint8_t pair[8];
+        if (file.ReadAt(8 * k, pair, 8) != ResultOk)
+            return ResultReadError;
+        uint32_t offset = LoadLe32(pair);
+        uint32_t size = LoadLe32(pair + 4);
+        // The signature is read whatever the member's size: a short member
+        // is named by the bytes that follow it.
+        uint8_t signature[4];
+        if (file.ReadAt(offset, signature, 4) != ResultOk)
+            return ResultReadError;
+
+        ArchiveEntry& entry = entries[k];
+        entry.kind = ArchiveKind::Vaf;
+        entry.info = MakeMemberRecord(offset, size, size);
+        const char* extension = "";
+        if (std::memcmp(signature, "RIFF", 4) == 0)
+            extension = ".WAV";
+        else if (std::memcmp(signature, "BM", 2) == 0)
+            extension = ".BMP";
+        FormatOffsetName(entry.info.filename, offset, extension);
+    }
+    return ResultOk;
+}
+
+Result CopyVafMember(const MemberSource& source, MovableBlock& /*block*/, uint8_t* output) {
+    const FileInfo& info = source.entries[source.entryIndex].info;
+    return source.file.ReadAt(info.position, output, info.filesize);
+}
+
+} // namespace quorlend

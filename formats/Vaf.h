@@ -1,0 +1,14 @@
+#pragma once
+// VAF: a headerless table of (offset, size) pairs, ended by the pair whose
+// member ends exactly at the end of the file; members are stored unchanged.
+#include "formats/ArchiveKinds.h"
+
+namespace quorlend {
+
+Result ProbeVaf(const char* path, uint32_t* count);
+Result IndexVaf(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
+                ArchiveEntry* entries);
+// Copies the member's filesize bytes from its position into the frame's block.
+Result CopyVafMember(const MemberSource& source, MovableBlock& block, uint8_t* output);
+
+} // namespace quorlend

@@ -1,0 +1,34 @@
+#pragma once
+// What a backend calls around each service; compiled away in the shipped
+// module, counting and failing in the test variant.
+#include "platform/FaultHooks.h"
+
+#include <atomic>
+
+namespace quorlend::platform::faults {
+#if defined(QUORLEND_FAULT_HOOKS)
+extern std::atomic<int32_t> liveBlocks;
+extern std::atomic<int32_t> openFiles;
+inline bool Inject(Operation operation) {
+    return ShouldFail(operation);
+}
+inline void CountBlock(int32_t delta) {
+    liveBlocks.fetch_add(delta);
+}
+inline void CountFile(int32_t delta) {
+    openFiles.fetch_add(delta);
+}
+inline bool InjectShortRead() {
+    return ShortReadArmed();
+}
+#else
+inline bool Inject(Operation) {
+    return false;
+}
+inline void CountBlock(int32_t) {}
+inline void CountFile(int32_t) {}
+inline bool InjectShortRead() {
+    return false;
+}
+#endif
+} // namespace quorlend::platform::faults

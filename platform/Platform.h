@@ -1,0 +1,52 @@
+#pragma once
+// The project's own small platform layer: the few services of the host
+// system that the module uses, with the semantics the formats code relies on.
+// One backend per platform (platform/win32, platform/linux); everything above
+// this header is the same code on both.
+#include <cstdint>
+
+namespace quorlend::platform {
+
+// Handle of a movable memory block (HGLOBAL on Windows). Blocks handed to the
+// host are of this kind; the host locks and frees them.
+using MemoryHandle = void*;
+// Handle of an open archive file; null when not open.
+using FileHandle = void*;
+// The host's window handle (HWND on Windows).
+using WindowHandle = void*;
+
+constexpr uint32_t InvalidFileSize = 0xFFFFFFFF;
+constexpr uint32_t InvalidFilePosition = 0xFFFFFFFF;
+
+// Movable memory. A block of 0 bytes can be allocated but not locked.
+MemoryHandle AllocMovable(uint32_t size, bool zeroInit); // null on failure
+void* LockMovable(MemoryHandle block);                   // null on failure
+void UnlockMovable(MemoryHandle block);
+uint32_t MovableLockCount(MemoryHandle block); // 0..255, as the low byte of GlobalFlags
+uint32_t MovableSize(MemoryHandle block);
+void FreeMovable(MemoryHandle block);
+
+// Fixed memory for everything the module keeps or uses internally.
+void* AllocFixed(uint32_t size, bool zeroInit); // null on failure
+void FreeFixed(void* block);                    // accepts null
+
+// Archive files: opened by path, read-only, shared for reading, existing only.
+FileHandle OpenArchiveFile(const char* path); // null on failure
+uint32_t ArchiveFileSize(FileHandle file);    // InvalidFileSize on failure
+// Absolute seek; returns the position reached (InvalidFilePosition on failure).
+uint32_t SeekArchiveFile(FileHandle file, uint32_t position);
+// Returns how many bytes were delivered.
+uint32_t ReadArchiveFile(FileHandle file, void* buffer, uint32_t count);
+void CloseArchiveFile(FileHandle file);
+
+// The module's one lock. Storage is static and owned by the caller; it is
+// initialised at module attach and deleted at detach.
+struct LockStorage {
+    alignas(16) unsigned char bytes[64];
+};
+void InitLock(LockStorage& lock);
+void EnterLock(LockStorage& lock);
+void LeaveLock(LockStorage& lock);
+void DeleteLock(LockStorage& lock);
+
+} // namespace quorlend::platform

@@ -1,0 +1,96 @@
+// Movable and fixed memory for Linux, with the semantics of the Windows
+// global-memory calls that the module relies on: a movable block carries a
+// lock count, and a block of 0 bytes can be allocated but never locked.
+#include "platform/BackendHooks.h"
+#include "platform/Platform.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace quorlend::platform {
+namespace {
+
+using faults::Operation;
+
+constexpr uint32_t MovableMagic = 0x4D4F5642; // "BVOM"
+
+struct alignas(16) MovableHeader {
+    uint32_t magic;
+    uint32_t size;
+    uint32_t lockCount;
+};
+
+MovableHeader* HeaderOf(MemoryHandle block) {
+    return static_cast<MovableHeader*>(block);
+}
+
+} // namespace
+
+MemoryHandle AllocMovable(uint32_t size, bool zeroInit) {
+    if (faults::Inject(Operation::Allocation))
+        return nullptr;
+    void* raw = std::malloc(sizeof(MovableHeader) + size_t(size));
+    if (!raw)
+        return nullptr;
+    auto* header = new (raw) MovableHeader{MovableMagic, size, 0};
+    if (zeroInit)
+        std::memset(header + 1, 0, size);
+    faults::CountBlock(+1);
+    return header;
+}
+
+void* LockMovable(MemoryHandle block) {
+    if (faults::Inject(Operation::Lock))
+        return nullptr;
+    MovableHeader* header = HeaderOf(block);
+    if (!header || header->magic != MovableMagic || header->size == 0)
+        return nullptr;
+    if (header->lockCount < 255)
+        ++header->lockCount;
+    return header + 1;
+}
+
+void UnlockMovable(MemoryHandle block) {
+    MovableHeader* header = HeaderOf(block);
+    if (header && header->lockCount > 0)
+        --header->lockCount;
+}
+
+uint32_t MovableLockCount(MemoryHandle block) {
+    MovableHeader* header = HeaderOf(block);
+    return header ? header->lockCount & 0xFF : 0;
+}
+
+uint32_t MovableSize(MemoryHandle block) {
+    MovableHeader* header = HeaderOf(block);
+    return header ? header->size : 0;
+}
+
+void FreeMovable(MemoryHandle block) {
+    MovableHeader* header = HeaderOf(block);
+    if (!header)
+        return;
+    header->magic = 0;
+    std::free(header);
+    faults::CountBlock(-1);
+}
+
+void* AllocFixed(uint32_t size, bool zeroInit) {
+    if (faults::Inject(Operation::Allocation))
+        return nullptr;
+    // malloc(0) may return null; a fixed block of 0 bytes is still a block.
+    void* block = zeroInit ? std::calloc(1, size ? size : 1) : std::malloc(size ? size : 1);
+    if (block)
+        faults::CountBlock(+1);
+    return block;
+}
+
+void FreeFixed(void* block) {
+    if (!block)
+        return;
+    std::free(block);
+    faults::CountBlock(-1);
+}
+
+} // namespace quorlend::platform

@@ -1,0 +1,145 @@
+#include "plugin/ArchiveCache.h"
+
+#include "common/ArchiveFile.h"
+#include "common/Check.h"
+#include "formats/ArchiveKinds.h"
+
+#include <cstring>
+
+namespace quorlend {
+namespace {
+
+ArchiveCache archiveCache;
+
+// The lock is never entered twice by one thread: no operation calls another
+// while it holds it.
+thread_local bool holdingCacheLock = false;
+
+constexpr uint32_t MaxTableEntries = 0xFFFFFFFFu / sizeof(ArchiveEntry);
+
+void InstallIndex(const PathChar* path, IndexTable& table) {
+    platform::FreeFixed(archiveCache.entries);
+    archiveCache.entries = table.entries;
+    archiveCache.entryCount = table.count;
+    CopyCachedPath(archiveCache.cachedPath, path);
+    table.entries = nullptr;
+    table.count = 0;
+}
+
+} // namespace
+
+void InitArchiveCache() {
+    archiveCache.cachedPath[0] = '\0';
+    archiveCache.entries = nullptr;
+    archiveCache.entryCount = 0;
+    platform::InitLock(archiveCache.lock);
+}
+
+void ReleaseArchiveCache() {
+    platform::FreeFixed(archiveCache.entries);
+    archiveCache.entries = nullptr;
+    archiveCache.entryCount = 0;
+    archiveCache.cachedPath[0] = '\0';
+    platform::DeleteLock(archiveCache.lock);
+}
+
+void IndexTable::Release() {
+    platform::FreeFixed(entries);
+    entries = nullptr;
+    count = 0;
+}
+
+Result BuildArchiveIndex(const PathChar* path, IndexTable& table) {
+    const ArchiveKindInfo* kind = nullptr;
+    uint32_t count = 0;
+    Result result = ResultUnknownFormat;
+    for (const ArchiveKindInfo& candidate : ArchiveKinds) {
+        result = candidate.probe(path, &count);
+        if (result == ResultOk) {
+            kind = &candidate;
+            break;
+        }
+    }
+    if (!kind)
+        return result; // the last probe's answer
+
+    IndexTable fresh;
+    if (count > MaxTableEntries)
+        return ResultNoMemory;
+    fresh.entries = static_cast<ArchiveEntry*>(
+        platform::AllocFixed(count * uint32_t(sizeof(ArchiveEntry)), true));
+    if (!fresh.entries)
+        return ResultNoMemory;
+    fresh.count = count;
+
+    ArchiveFile file;
+    if (file.Open(path) != ResultOk)
+        return ResultReadError;
+    uint32_t archiveSize = 0;
+    if (file.Size(archiveSize) != ResultOk)
+        return ResultReadError;
+    result = kind->index(file, archiveSize, count, fresh.entries);
+    if (result != ResultOk)
+        return result;
+
+    table.Release();
+    table.entries = fresh.entries;
+    table.count = fresh.count;
+    fresh.entries = nullptr;
+    fresh.count = 0;
+    return ResultOk;
+}
+
+Result LoadArchiveIndex(const PathChar* path) {
+    QUORLEND_CHECK(holdingCacheLock && PathFitsCache(path));
+    IndexTable table;
+    Result result = BuildArchiveIndex(path, table);
+    if (result == ResultOk)
+        InstallIndex(path, table);
+    return result;
+}
+
+CacheSession::CacheSession() {
+    QUORLEND_CHECK(!holdingCacheLock);
+    platform::EnterLock(archiveCache.lock);
+    holdingCacheLock = true;
+    held_ = true;
+}
+
+void CacheSession::Leave() {
+    if (!held_)
+        return;
+    held_ = false;
+    holdingCacheLock = false;
+    platform::LeaveLock(archiveCache.lock);
+}
+
+Result CacheSession::Use(const PathChar* path) {
+    QUORLEND_CHECK(held_);
+    if (!PathFitsCache(path)) {
+        Result result = BuildArchiveIndex(path, uncached_);
+        if (result != ResultOk)
+            return result;
+        entries_ = uncached_.entries;
+        entryCount_ = uncached_.count;
+        return ResultOk;
+    }
+    if (!SamePath(archiveCache.cachedPath, path)) {
+        Result result = LoadArchiveIndex(path);
+        if (result != ResultOk)
+            return result;
+    }
+    entries_ = archiveCache.entries;
+    entryCount_ = archiveCache.entryCount;
+    return ResultOk;
+}
+
+CacheSnapshot SnapshotArchiveCache() {
+    CacheSession session;
+    CacheSnapshot snapshot;
+    std::memcpy(snapshot.path, archiveCache.cachedPath, sizeof snapshot.path);
+    snapshot.entryCount = archiveCache.entryCount;
+    return snapshot;
+}
+
+} // namespace quorlend

@@ -1,0 +1,84 @@
+#include "plugin/Exports.h"
+
+#include "plugin/MemberAccess.h"
+#include "plugin/PluginInfo.h"
+#include "plugin/ProbeChain.h"
+
+#include <cstring>
+
+using namespace quorlend;
+
+extern "C" int QUORLEND_CALL GetPluginInfo(int32_t infoNumber, char* buffer, int32_t bufferLength) {
+    const char* text = PluginInfoString(uint32_t(infoNumber));
+    // A buffer of no bytes gets nothing, not even a terminator.
+    if (!text || !buffer || bufferLength == 0)
+        return 0;
+    uint32_t length = uint32_t(std::strlen(text));
+    uint32_t n = uint32_t(bufferLength) < length + 1 ? uint32_t(bufferLength) : length + 1;
+    std::memcpy(buffer, text, n);
+    buffer[n - 1] = '\0';
+    return int(n - 1);
+}
+
+extern "C" int QUORLEND_CALL IsSupported(const char* path, uintptr_t /*fileHead*/) {
+    ArchiveKind kind;
+    return ProbeArchiveKind(path, &kind) ? 1 : 0;
+}
+
+extern "C" int QUORLEND_CALL GetArchiveInfo(const char* path, int32_t /*offset*/, uint32_t flags,
+                                            platform::MemoryHandle* listHandle) {
+    if (flags & FlagArchiveInMemory)
+        return ResultNotImplemented;
+    ArchiveKind kind;
+    if (!ProbeArchiveKind(path, &kind))
+        return ResultUnknownFormat;
+    platform::MemoryHandle block = nullptr;
+    Result result = ListArchiveMembers(path, &block);
+    if (result == ResultOk)
+        *listHandle = block;
+    return result;
+}
+
+extern "C" int QUORLEND_CALL GetFileInfo(const char* path, int32_t /*offset*/,
+                                         const char* memberName, uint32_t flags, FileInfo* info) {
+    if (flags & FlagArchiveInMemory)
+        return ResultNotImplemented;
+    ArchiveKind kind;
+    if (!ProbeArchiveKind(path, &kind))
+        return ResultUnknownFormat;
+    return FindMember(path, memberName, (flags & FlagIgnoreCase) != 0, info);
+}
+
+extern "C" int QUORLEND_CALL GetFile(const char* path, uint32_t position,
+                                     platform::MemoryHandle* memberHandle, uint32_t flags,
+                                     QuorlendProgressCallback /*progressCallback*/,
+                                     int32_t /*callbackData*/) {
+    if ((flags & FlagArchiveInMemory) || !(flags & FlagMemberToMemory))
+        return ResultNotImplemented;
+    ArchiveKind kind;
+    if (!ProbeArchiveKind(path, &kind))
+        return ResultUnknownFormat;
+    platform::MemoryHandle block = nullptr;
+    Result result = ResultUnknownFormat;
+    switch (kind) {
+    case ArchiveKind::Smssm:
+        result = ExtractSmssmMember(path, position, &block);
+        break;
+    case ArchiveKind::Vaf:
+        result = ExtractVafMember(path, position, &block);
+        break;
+    case ArchiveKind::Bin:
+    case ArchiveKind::Vct:
+        result = ExtractLzwMember(path, position, &block);
+        break;
+    }
+    if (result == ResultOk)
+        *memberHandle = block;
+    return result;
+}
+
+extern "C" int QUORLEND_CALL ConfigurationDlg(platform::WindowHandle /*parent*/,
+                                              int32_t /*function*/) {
+    // No settings dialog yet: every function code is refused.
+    return -1;
+}

@@ -1,0 +1,72 @@
+// The one extraction frame: cache check, lookup by position, the member block,
+// the archive file, the kind's own step, and the cleanup in its fixed order.
+#include "common/ArchiveFile.h"
+#include "common/MovableBlock.h"
+#include "formats/ArchiveKinds.h"
+#include "plugin/ArchiveCache.h"
+#include "plugin/MemberAccess.h"
+
+namespace quorlend {
+namespace {
+
+Result RunExtraction(const PathChar* path, uint32_t position, const ArchiveKindInfo& kind,
+                     platform::MemoryHandle* memberHandle) {
+    CacheSession session;
+    MovableBlock block;
+    ArchiveFile file;
+
+    Result result = session.Use(path);
+    uint32_t index = 0;
+    if (result == ResultOk) {
+        result = ResultUnknownFormat;
+        for (; index < session.entryCount(); ++index)
+            if (session.entries()[index].info.position == position) {
+                result = ResultOk;
+                break;
+            }
+    }
+    uint8_t* output = nullptr;
+    if (result == ResultOk && kind.blockMaker == BlockMaker::Frame) {
+        result = ResultNoMemory;
+        if (block.Allocate(session.entries()[index].info.filesize, false) &&
+            (output = block.Lock()) != nullptr)
+            result = ResultOk;
+    }
+    if (result == ResultOk)
+        result = file.Open(path);
+    if (result == ResultOk) {
+        MemberSource source{file, session.entries(), session.entryCount(), index};
+        result = kind.produce(source, block, output);
+        if (result == ResultOk && !block)
+            result = ResultUnknownFormat;
+    }
+
+    // Cleanup order: the lock, the file, the block's lock count, then the
+    // block is handed over or freed.
+    session.Leave();
+    file.Close();
+    block.UnlockFully();
+    if (result == ResultOk)
+        *memberHandle = block.TakeHandle();
+    return result;
+}
+
+} // namespace
+
+Result ExtractVafMember(const PathChar* path, uint32_t position,
+                        platform::MemoryHandle* memberHandle) {
+    return RunExtraction(path, position, KindInfo(ArchiveKind::Vaf), memberHandle);
+}
+
+Result ExtractLzwMember(const PathChar* path, uint32_t position,
+                        platform::MemoryHandle* memberHandle) {
+    // BIN and VCT members share the LZW step.
+    return RunExtraction(path, position, KindInfo(ArchiveKind::Bin), memberHandle);
+}
+
+Result ExtractSmssmMember(const PathChar* path, uint32_t position,
+                          platform::MemoryHandle* memberHandle) {
+    return RunExtraction(path, position, KindInfo(ArchiveKind::Smssm), memberHandle);
+}
+
+} // namespace quorlend
