@@ -6,8 +6,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
 bash scripts/setup.sh --native
-cmake --preset native >/dev/null
-cmake --build --preset native --target quorlend quorlend-samples
+echo "== building the native tool (log: build/demo-build.log)"
+mkdir -p build
+{ cmake --preset native && cmake --build --preset native --target quorlend quorlend-samples; } \
+    >build/demo-build.log 2>&1 || { tail -n 40 build/demo-build.log; exit 1; }
 
 samples=build/samples
 rm -rf "$samples"
