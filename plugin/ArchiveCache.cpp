@@ -3,6 +3,7 @@
 #include "common/ArchiveFile.h"
 #include "common/Check.h"
 #include "formats/ArchiveKinds.h"
+#include "plugin/TableSizes.h"
 
 #include <cstring>
 
@@ -12,10 +13,18 @@ namespace {
 ArchiveCache archiveCache;
 
 // The lock is never entered twice by one thread: no operation calls another
-// while it holds it.
+// while it holds it. Checked builds keep a per-thread note of it; the shipped
+// module keeps none, since a thread_local there would take per-thread memory
+// from the runtime, outside the module's allocators, and the module turns
+// thread notifications off.
+#if defined(QUORLEND_ASSERTS)
 thread_local bool holdingCacheLock = false;
-
-constexpr uint32_t MaxTableEntries = 0xFFFFFFFFu / sizeof(ArchiveEntry);
+void NoteCacheLockHeld(bool held) {
+    holdingCacheLock = held;
+}
+#else
+void NoteCacheLockHeld(bool) {}
+#endif
 
 void InstallIndex(const PathChar* path, IndexTable& table) {
     platform::FreeFixed(archiveCache.entries);
@@ -64,10 +73,10 @@ Result BuildArchiveIndex(const PathChar* path, IndexTable& table) {
         return result; // the last probe's answer
 
     IndexTable fresh;
-    if (count > MaxTableEntries)
+    uint32_t tableBytes = 0;
+    if (!IndexTableBytes(count, &tableBytes))
         return ResultNoMemory;
-    fresh.entries = static_cast<ArchiveEntry*>(
-        platform::AllocFixed(count * uint32_t(sizeof(ArchiveEntry)), true));
+    fresh.entries = static_cast<ArchiveEntry*>(platform::AllocFixed(tableBytes, true));
     if (!fresh.entries)
         return ResultNoMemory;
     fresh.count = count;
@@ -102,7 +111,7 @@ Result LoadArchiveIndex(const PathChar* path) {
 CacheSession::CacheSession() {
     QUORLEND_CHECK(!holdingCacheLock);
     platform::EnterLock(archiveCache.lock);
-    holdingCacheLock = true;
+    NoteCacheLockHeld(true);
     held_ = true;
 }
 
@@ -110,7 +119,7 @@ void CacheSession::Leave() {
     if (!held_)
         return;
     held_ = false;
-    holdingCacheLock = false;
+    NoteCacheLockHeld(false);
     platform::LeaveLock(archiveCache.lock);
 }
 
