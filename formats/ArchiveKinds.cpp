@@ -1,6 +1,9 @@
 #include "formats/ArchiveKinds.h"
 
+#include "formats/Bin.h"
+#include "formats/LzwMember.h"
 #include "formats/Vaf.h"
+#include "formats/Vct.h"
 
 namespace quorlend {
 namespace {
@@ -21,8 +24,8 @@ Result DeclineMember(const MemberSource&, MovableBlock&, uint8_t*) {
 const ArchiveKindInfo ArchiveKinds[ArchiveKindCount] = {
     {ArchiveKind::Smssm, "SMSSM", DeclineProbe, DeclineIndex, BlockMaker::Frame, DeclineMember},
     {ArchiveKind::Vaf, "VAF", ProbeVaf, IndexVaf, BlockMaker::Frame, CopyVafMember},
-    {ArchiveKind::Bin, "BIN", DeclineProbe, DeclineIndex, BlockMaker::Step, DeclineMember},
-    {ArchiveKind::Vct, "VCT", DeclineProbe, DeclineIndex, BlockMaker::Step, DeclineMember},
+    {ArchiveKind::Bin, "BIN", ProbeBin, IndexBin, BlockMaker::Step, ProduceLzwMember},
+    {ArchiveKind::Vct, "VCT", ProbeVct, IndexVct, BlockMaker::Step, ProduceLzwMember},
 };
 
 const ArchiveKindInfo& KindInfo(ArchiveKind kind) {
