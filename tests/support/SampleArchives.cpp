@@ -1,6 +1,7 @@
 #include "tests/support/SampleArchives.h"
 
 #include "tests/support/ByteWriter.h"
+#include "tests/support/SmssmEncoder.h"
 
 namespace quorlend::testing {
 
@@ -36,8 +37,15 @@ Bytes MakeSampleVafArchive() {
         {MakeGradientBmp(32, 24), MakeToneWav(4000), Bytes(text.begin(), text.end())});
 }
 
+Bytes MakeSampleSmssmArchive() {
+    SmssmPixels photo = MakePhotoLikePixels(12, 9, 7);
+    SmssmPixels changed = MakeChangedPixels(photo, 8);
+    return WriteSmssmArchive(
+        {{EncodeSmssmFullPicture(photo), 0}, {EncodeSmssmDifferencePicture(photo, changed), 1}});
+}
+
 std::vector<SampleArchive> SampleArchives() {
-    return {{"sample.vaf", MakeSampleVafArchive()}};
+    return {{"sample.vaf", MakeSampleVafArchive()}, {"sample.dat", MakeSampleSmssmArchive()}};
 }
 
 } // namespace quorlend::testing

@@ -15,6 +15,10 @@ Bytes MakeToneWav(uint32_t samples);
 // VAF archive with a BMP, a WAV and a text member.
 Bytes MakeSampleVafArchive();
 
+// SMSSM archive with a 96x72 photo-like picture and a difference picture
+// drawn on it.
+Bytes MakeSampleSmssmArchive();
+
 struct SampleArchive {
     std::string fileName;
     Bytes bytes;
