@@ -13,6 +13,9 @@ mkdir -p build
 
 samples=build/samples
 rm -rf "$samples"
+# Every unload of the module saves the background colour; the demo keeps
+# that file beside its samples rather than in the user's settings.
+export XDG_CONFIG_HOME="$top/$samples/config"
 build/native/tests/support/quorlend-samples "$samples" >/dev/null
 for archive in "$samples"/sample.*; do
     echo "== quorlend list $archive"

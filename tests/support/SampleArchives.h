@@ -19,6 +19,11 @@ Bytes MakeSampleVafArchive();
 // drawn on it.
 Bytes MakeSampleSmssmArchive();
 
+// BIN archive: a text member in the "acp" form and a sprite as 32- and
+// 24-bit DIFF images. VCT archive: a text member and a 24-bit sprite.
+Bytes MakeSampleBinArchive();
+Bytes MakeSampleVctArchive();
+
 struct SampleArchive {
     std::string fileName;
     Bytes bytes;
