@@ -8,12 +8,20 @@
 
 namespace quorlend {
 
+// A window of stored bytes: window[next..end) not yet read.
+struct StoredWindow {
+    const uint8_t* window;
+    uint32_t next;
+    uint32_t end;
+};
+
 // Supplies more stored bytes when the window runs low.
 class StoredByteSource {
 public:
-    // Moves the unread bytes [next, end) of the window to its start, appends
-    // what it can and returns the new window; false when nothing more comes.
-    virtual bool Refill(const uint8_t*& window, uint32_t& next, uint32_t& end) = 0;
+    // Keeps the unread bytes of `current`, appends what it can and returns
+    // the new window (`current` itself when nothing more comes). Values in
+    // and out, so that a reader's state can live in registers.
+    virtual StoredWindow Refill(StoredWindow current) = 0;
 
 protected:
     ~StoredByteSource() = default;
@@ -50,8 +58,12 @@ private:
     // below bitCount_ are either zero or the stream's own next bits, so
     // or-ing the same bytes in again changes nothing.
     void Fill() {
-        if (end_ - next_ < 8 && source_)
-            source_->Refill(window_, next_, end_);
+        if (end_ - next_ < 8 && source_) {
+            StoredWindow more = source_->Refill(StoredWindow{window_, next_, end_});
+            window_ = more.window;
+            next_ = more.next;
+            end_ = more.end;
+        }
         if (end_ - next_ >= 8) {
             uint64_t word = 0;
             for (int i = 0; i < 8; ++i)
