@@ -4,6 +4,7 @@
 #include "common/ArchiveFile.h"
 #include "payload/DiffToBmp.h"
 #include "payload/LzwDecoder.h"
+#include "payload/LzwExpander.h"
 #include "plugin/Exports.h"
 #include "plugin/ModuleEntry.h"
 #include "tests/payload/LzwOracle.h"
@@ -126,6 +127,25 @@ void BM_DecodeMember(benchmark::State& state, const std::string& kind) {
     state.counters["ratio"] = double(stream.stored.size()) / OutputSize;
 }
 
+// The code loop alone, over stored bytes in memory into an output block
+// already touched: the decoder without the allocations and the file read
+// that DecodeMember adds.
+void BM_ExpandInMemory(benchmark::State& state, const std::string& kind) {
+    const Stream& stream = StreamOf(kind);
+    std::vector<LzwEntry> entries(LzwDictionaryEntries);
+    std::vector<uint32_t> prefixes(LzwDictionaryEntries);
+    Bytes suffixes(LzwDictionaryEntries), stack(LzwLongestString), output(OutputSize);
+    const uint32_t stored = uint32_t(stream.stored.size());
+    for (auto _ : state) {
+        LzwExpander expander;
+        expander.Start(LzwWorkAreas{entries.data(), prefixes.data(), suffixes.data(),
+                                    LzwDictionaryEntries, stack.data(), LzwLongestString},
+                       stream.stored.data(), 4, stored, nullptr);
+        benchmark::DoNotOptimize(expander.Run(output.data(), OutputSize));
+    }
+    SetRate(state, OutputSize / 1e6, "MB/s");
+}
+
 void BM_Oracle(benchmark::State& state, const std::string& kind) {
     const Stream& stream = StreamOf(kind);
     for (auto _ : state) {
@@ -219,6 +239,11 @@ void BM_BinListing(benchmark::State& state) {
 BENCHMARK_CAPTURE(BM_DecodeMember, text, std::string("text"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DecodeMember, image_rows, std::string("image"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DecodeMember, random_bytes, std::string("random"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExpandInMemory, text, std::string("text"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExpandInMemory, image_rows, std::string("image"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExpandInMemory, random_bytes, std::string("random"))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Oracle, text, std::string("text"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Oracle, image_rows, std::string("image"))->Unit(benchmark::kMillisecond);

@@ -3,8 +3,9 @@
 // bounded window of its stored bytes. The window is either all stored bytes
 // (a whole extraction) or a small buffer that a StoredByteSource refills as
 // the decoder consumes it (the listing's peek).
+#include "common/ByteOrder.h"
+
 #include <cstdint>
-#include <cstring>
 
 namespace quorlend {
 
@@ -65,10 +66,7 @@ private:
             end_ = more.end;
         }
         if (end_ - next_ >= 8) {
-            uint64_t word = 0;
-            for (int i = 0; i < 8; ++i)
-                word = word << 8 | window_[next_ + i];
-            bits_ |= word >> bitCount_;
+            bits_ |= LoadBe64(window_ + next_) >> bitCount_;
             uint32_t taken = (63 - bitCount_) >> 3;
             next_ += taken;
             bitCount_ += taken * 8;
