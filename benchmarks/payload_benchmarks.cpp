@@ -133,13 +133,12 @@ void BM_DecodeMember(benchmark::State& state, const std::string& kind) {
 void BM_ExpandInMemory(benchmark::State& state, const std::string& kind) {
     const Stream& stream = StreamOf(kind);
     std::vector<LzwEntry> entries(LzwDictionaryEntries);
-    std::vector<uint32_t> prefixes(LzwDictionaryEntries);
     Bytes suffixes(LzwDictionaryEntries), stack(LzwLongestString), output(OutputSize);
     const uint32_t stored = uint32_t(stream.stored.size());
     for (auto _ : state) {
         LzwExpander expander;
-        expander.Start(LzwWorkAreas{entries.data(), prefixes.data(), suffixes.data(),
-                                    LzwDictionaryEntries, stack.data(), LzwLongestString},
+        expander.Start(LzwWorkAreas{entries.data(), suffixes.data(), LzwDictionaryEntries,
+                                    stack.data(), LzwLongestString},
                        stream.stored.data(), 4, stored, nullptr);
         benchmark::DoNotOptimize(expander.Run(output.data(), OutputSize));
     }

@@ -33,16 +33,11 @@ Result LzwDecoder::Load(const ArchiveFile& file, uint32_t position, uint32_t com
     if (result != ResultOk)
         return result;
 
-    // The dictionary area: where strings stand, then their last bytes; the
-    // decode stack area: the prefixes, then the stack itself.
+    // The dictionary area holds the entries, then their last bytes.
     uint8_t* dictionary = dictionary_.data();
-    uint8_t* stackArea = decodeStack_.data();
     LzwWorkAreas areas{static_cast<LzwEntry*>(static_cast<void*>(dictionary)),
-                       static_cast<uint32_t*>(static_cast<void*>(stackArea)),
-                       dictionary + LzwEntriesBytes,
-                       LzwDictionaryEntries,
-                       stackArea + LzwPrefixesBytes,
-                       LzwWorkAreaSize - LzwPrefixesBytes};
+                       dictionary + LzwEntriesBytes, LzwDictionaryEntries, decodeStack_.data(),
+                       LzwWorkAreaSize};
     uint32_t first = compressedSize < LzwPlainHeaderSize ? compressedSize : LzwPlainHeaderSize;
     expander_.Start(areas, compressed_.data(), first, compressedSize, nullptr);
     return ResultOk;

@@ -49,7 +49,7 @@ void LzwExpander::Start(const LzwWorkAreas& areas, const uint8_t* window, uint32
     QUORLEND_CHECK(areas.entryCount >= LzwFirstEntry && areas.entryCount <= LzwDictionaryEntries);
     areas_ = areas;
     for (uint32_t byte = 0; byte < 256; ++byte)
-        areas_.entries[byte] = LzwEntry{byte, 1};
+        areas_.entries[byte] = LzwEntry{byte, 1, 0};
     reader_.Start(window, next, end, source);
     everDefined_ = LzwFirstEntry;
     ResetDictionary();
@@ -92,7 +92,7 @@ Walked WalkChain(const LzwWorkAreas& areas, uint32_t nextCode, uint32_t everDefi
             code = 0;
         } else {
             stack[depth++] = areas.suffixes[code];
-            code = areas.prefixes[code];
+            code = areas.entries[code].prefix;
         }
     }
     if (depth == areas.stackSize)
@@ -206,8 +206,9 @@ uint32_t LzwExpander::Run(uint8_t* output, uint32_t size) {
                 stopped = true;
                 break;
             }
-            entries[nextCode] = LzwEntry{previousStart, previousInOutput ? previousLength + 1 : 0};
-            areas.prefixes[nextCode] = previous;
+            entries[nextCode] = LzwEntry{
+                previousStart, uint16_t(previousInOutput ? previousLength + 1 : 0),
+                uint16_t(previous < LzwDictionaryEntries ? previous : LzwDictionaryEntries)};
             areas.suffixes[nextCode] = newFirstByte;
             ++nextCode;
             if (nextCode > everDefined)

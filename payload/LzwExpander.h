@@ -9,19 +9,22 @@
 
 namespace quorlend {
 
-// Where an entry's string stands in the output, when it does (most entries):
-// the only part of the dictionary that the usual codes touch.
+// One dictionary entry: where its string stands in the output, when it does
+// (most entries), and the code its string extends. A prefix of 35023 or
+// more is kept as 35023: a chain reaching it ends decoding all the same.
 struct LzwEntry {
     uint32_t start;  // output offset of the string
-    uint32_t length; // its length, 2..LzwLongestString; 0: spell it from the chain
+    uint16_t length; // its length, 1..LzwLongestString; 0: spell it from the chain
+    uint16_t prefix; // 0..LzwDictionaryEntries
 };
+static_assert(LzwLongestString <= 0xFFFF && LzwDictionaryEntries <= 0xFFFF,
+              "lengths and prefixes fit 16 bits");
 
 // Work areas lent to the expander. Entry `code` lives at index `code` of
 // each table (entries 0-255 describe the byte codes); codes at or above
 // entryCount are never defined.
 struct LzwWorkAreas {
     LzwEntry* entries;
-    uint32_t* prefixes;  // the code each entry's string extends: any 32-bit value
     uint8_t* suffixes;   // the last byte of each entry's string
     uint32_t entryCount; // LzwDictionaryEntries, or enough for a short output
     uint8_t* stack;      // holds one string, last byte first, for chains walked
@@ -30,11 +33,8 @@ struct LzwWorkAreas {
 
 // How a whole-member decode lays the tables into its two work areas.
 constexpr uint32_t LzwEntriesBytes = LzwDictionaryEntries * uint32_t(sizeof(LzwEntry));
-constexpr uint32_t LzwPrefixesBytes = LzwDictionaryEntries * 4;
 static_assert(LzwEntriesBytes + LzwDictionaryEntries <= LzwWorkAreaSize,
               "the dictionary area holds the entries and the suffixes");
-static_assert(LzwPrefixesBytes + LzwLongestString <= LzwWorkAreaSize,
-              "the decode stack area holds the prefixes and a string");
 
 class LzwExpander {
 public:

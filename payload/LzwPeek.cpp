@@ -66,13 +66,12 @@ Result PeekMember(const ArchiveFile& file, uint32_t position, uint32_t compresse
         return ResultReadError;
 
     LzwEntry entries[PeekEntries];
-    uint32_t prefixes[PeekEntries];
     uint8_t suffixes[PeekEntries];
     uint8_t stack[PeekStack];
     LzwExpander expander;
     uint32_t first = got < LzwPlainHeaderSize ? got : LzwPlainHeaderSize;
-    expander.Start(LzwWorkAreas{entries, prefixes, suffixes, PeekEntries, stack, PeekStack},
-                   stored.buffer(), first, got, &stored);
+    expander.Start(LzwWorkAreas{entries, suffixes, PeekEntries, stack, PeekStack}, stored.buffer(),
+                   first, got, &stored);
     uint32_t decodedSize = 0;
     // compressedSize < 4 leaves got < 4, and the header check fails.
     if (!ReadDecodedSize(stored.buffer(), got, expander, decodedSize)) {
