@@ -22,9 +22,10 @@ struct ByteStrings {
 constexpr ByteStrings byteStrings{};
 
 // Copies a string (from the output, ending at or before `position`, or from
-// byteStrings) to `position`, as much as fits before `size`. Short copies go in 16-byte chunks that
-// may write a few bytes past the string; later strings overwrite them, and Run clears what is
-// left behind the last one.
+// byteStrings) to `position`, as much as fits before `size`. Copies go in
+// 16-byte chunks where the block has room for them; the last chunk may write
+// a few bytes past the string, which later strings overwrite and Run clears
+// behind the last one.
 inline void CopyString(uint8_t* output, uint32_t& position, const uint8_t* from, uint32_t length,
                        uint32_t size) {
     uint32_t room = size - position;
