@@ -28,10 +28,8 @@ void CopyBinName(char* filename, const uint8_t* field) {
 
 Result ProbeBin(const char* path, uint32_t* count) {
     ArchiveFile file;
-    if (file.Open(path) != ResultOk)
-        return ResultReadError;
     uint32_t fileSize = 0;
-    if (file.Size(fileSize) != ResultOk)
+    if (file.OpenSized(path, fileSize) != ResultOk)
         return ResultReadError;
     uint8_t head[12];
     if (file.ReadExact(head, 8) != ResultOk)
