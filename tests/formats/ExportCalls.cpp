@@ -1,62 +1,44 @@
 #include "tests/formats/ExportCalls.h"
 
-#include "platform/FaultHooks.h"
-#include "plugin/Exports.h"
-#include "tests/support/HostBlocks.h"
+#include "tests/support/HostCalls.h"
 
 #include <cstring>
 
 namespace quorlend::testing {
 
-namespace {
-
-const auto Untouched = reinterpret_cast<platform::MemoryHandle>(0x77);
-
-// An armed failure is meant for the module, not for the host's own locks.
-void StopFaults(bool* fired) {
-    if (fired)
-        *fired = platform::faults::Fired();
-    platform::faults::Disarm();
-}
-
-} // namespace
-
+// The host's calls of tests/support, with every broken promise folded into
+// the result: -100 a failure that wrote the host's variable, -101 a block
+// handed over locked, -102 a listing block without its end record.
 Listing ListThroughExports(const std::string& path, bool* fired) {
-    platform::MemoryHandle handle = Untouched;
-    Listing listing{GetArchiveInfo(path.c_str(), 0, 0, &handle), {}};
-    StopFaults(fired);
-    if (listing.result != ResultOk) {
-        if (handle != Untouched)
+    HostListing host = ListArchive(path);
+    if (fired)
+        *fired = host.fired;
+    Listing listing{host.result, host.members};
+    if (host.result != ResultOk) {
+        if (!host.handleUntouched)
             listing.result = -100;
         return listing;
     }
-    if (platform::MovableLockCount(handle) != 0)
+    if (host.lockCount != 0)
         listing.result = -101;
-    Bytes block = TakeBlock(handle);
-    size_t count = block.size() / sizeof(FileInfo);
-    if (block.size() % sizeof(FileInfo) != 0 || count == 0 || block[(count - 1) * 428] != 0)
+    if (host.blockSize != (host.members.size() + 1) * sizeof(FileInfo) || !host.endMarkerZero)
         listing.result = -102;
-    for (size_t i = 0; i + 1 < count; ++i) {
-        FileInfo info;
-        std::memcpy(&info, block.data() + i * sizeof info, sizeof info);
-        listing.records.push_back(info);
-    }
     return listing;
 }
 
 Extracted ExtractThroughExports(const std::string& path, uint32_t position, bool* fired) {
-    platform::MemoryHandle handle = Untouched;
-    Extracted extracted{GetFile(path.c_str(), position, &handle, FlagMemberToMemory, nullptr, 0),
-                        std::nullopt};
-    StopFaults(fired);
-    if (extracted.result != ResultOk) {
-        if (handle != Untouched)
+    HostMember host = ExtractMember(path, position);
+    if (fired)
+        *fired = host.fired;
+    Extracted extracted{host.result, std::nullopt};
+    if (host.result != ResultOk) {
+        if (!host.handleUntouched)
             extracted.result = -100;
         return extracted;
     }
-    if (platform::MovableLockCount(handle) != 0)
+    if (host.lockCount != 0)
         extracted.result = -101;
-    extracted.bytes = TakeBlock(handle);
+    extracted.bytes = host.bytes;
     return extracted;
 }
 

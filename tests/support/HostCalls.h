@@ -10,8 +10,13 @@
 
 namespace quorlend::testing {
 
+// Both calls stop an armed platform failure as soon as the module has
+// returned (it is meant for the module, not for the host's own locks) and
+// tell whether it happened.
 struct HostListing {
     Result result = ResultUnknownFormat;
+    bool fired = false;            // the armed failure happened
+    bool handleUntouched = true;   // on failure: the host's variable kept its value
     std::vector<FileInfo> members; // records before the end marker
     uint32_t blockSize = 0;        // the listing block's size
     uint32_t lockCount = 0;        // its lock count as handed over
@@ -22,6 +27,8 @@ HostListing ListArchive(const std::string& path, uint32_t flags = 0);
 
 struct HostMember {
     Result result = ResultUnknownFormat;
+    bool fired = false;
+    bool handleUntouched = true;
     std::vector<uint8_t> bytes;
     uint32_t lockCount = 0;
 };
