@@ -15,6 +15,12 @@ using faults::Operation;
 
 constexpr uint32_t MovableMagic = 0x4D4F5642; // "BVOM"
 
+// The module is a 32-bit Windows DLL at heart: no block there can exceed the
+// process's 2 GiB of address space. Refusing larger ones here too gives a
+// size that an archive wrapped past 2^31 the same ResultNoMemory on both
+// platforms, instead of a lazily committed block that clearing would touch.
+constexpr uint32_t MaxBlockSize = 0x7FFFFFFF;
+
 struct alignas(16) MovableHeader {
     uint32_t magic;
     uint32_t size;
@@ -29,6 +35,8 @@ MovableHeader* HeaderOf(MemoryHandle block) {
 
 MemoryHandle AllocMovable(uint32_t size, bool zeroInit) {
     if (faults::Inject(Operation::Allocation))
+        return nullptr;
+    if (size > MaxBlockSize)
         return nullptr;
     void* raw = std::malloc(sizeof(MovableHeader) + size_t(size));
     if (!raw)
@@ -78,6 +86,8 @@ void FreeMovable(MemoryHandle block) {
 
 void* AllocFixed(uint32_t size, bool zeroInit) {
     if (faults::Inject(Operation::Allocation))
+        return nullptr;
+    if (size > MaxBlockSize)
         return nullptr;
     // malloc(0) may return null; a fixed block of 0 bytes is still a block.
     void* block = zeroInit ? std::calloc(1, size ? size : 1) : std::malloc(size ? size : 1);

@@ -75,6 +75,16 @@ TEST_F(PlatformTest, FixedBlocksOfAnySizeIncludingZero) {
     FreeFixed(nullptr);
 }
 
+// A 32-bit Windows process has 2 GiB of address space: no block of more
+// than that can be had, and the Linux backend refuses such blocks as well,
+// so that a size wrapped by an archive fails the same way on both.
+TEST_F(PlatformTest, BlocksLargerThanTwoGibibytesAreRefused) {
+    for (uint32_t size : {0x80000000u, 0xFFFFFFC6u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(AllocFixed(size, false), nullptr) << size;
+        EXPECT_EQ(AllocMovable(size, true), nullptr) << size;
+    }
+}
+
 class PlatformFileTest : public PlatformTest {
 protected:
     void SetUp() override {
