@@ -3,6 +3,7 @@
 #include "plugin/Exports.h"
 #include "tests/support/HostBlocks.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quorlend::hardening {
@@ -78,6 +79,10 @@ HostOutcome Collect(const HostCall& call, const RawOutcome& raw) {
         if (delivers) {
             outcome.unlocked = platform::MovableLockCount(raw.handle) == 0;
             outcome.output = testing::TakeBlock(raw.handle);
+            // Only the first byte of the listing's end record is significant;
+            // the module leaves the rest as the allocation gave it.
+            if (call.kind == CallKind::List && outcome.output.size() >= sizeof(FileInfo))
+                std::fill(outcome.output.end() - sizeof(FileInfo) + 1, outcome.output.end(), 0);
         } else {
             outcome.outputUntouched = raw.handle == SentinelHandle;
         }
