@@ -3,6 +3,7 @@
 #include "common/ArchiveFile.h"
 #include "common/Check.h"
 #include "formats/ArchiveKinds.h"
+#include "plugin/TableSizes.h"
 
 #include <cstring>
 
@@ -14,8 +15,6 @@ ArchiveCache archiveCache;
 // The lock is never entered twice by one thread: no operation calls another
 // while it holds it.
 thread_local bool holdingCacheLock = false;
-
-constexpr uint32_t MaxTableEntries = 0xFFFFFFFFu / sizeof(ArchiveEntry);
 
 void InstallIndex(const PathChar* path, IndexTable& table) {
     platform::FreeFixed(archiveCache.entries);
@@ -64,10 +63,10 @@ Result BuildArchiveIndex(const PathChar* path, IndexTable& table) {
         return result; // the last probe's answer
 
     IndexTable fresh;
-    if (count > MaxTableEntries)
+    uint32_t tableBytes = 0;
+    if (!IndexTableBytes(count, &tableBytes))
         return ResultNoMemory;
-    fresh.entries = static_cast<ArchiveEntry*>(
-        platform::AllocFixed(count * uint32_t(sizeof(ArchiveEntry)), true));
+    fresh.entries = static_cast<ArchiveEntry*>(platform::AllocFixed(tableBytes, true));
     if (!fresh.entries)
         return ResultNoMemory;
     fresh.count = count;

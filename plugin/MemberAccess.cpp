@@ -2,6 +2,7 @@
 
 #include "common/MovableBlock.h"
 #include "plugin/ArchiveCache.h"
+#include "plugin/TableSizes.h"
 
 #include <cstring>
 
@@ -35,9 +36,9 @@ Result ListArchiveMembers(const PathChar* path, platform::MemoryHandle* listHand
     Result result = session.Use(path);
     if (result == ResultOk) {
         const uint32_t count = session.entryCount();
+        uint32_t listBytes = 0;
         result = ResultNoMemory;
-        // (count + 1) records must fit the block's 32-bit size.
-        if (count < 0xFFFFFFFFu / RecordSize && block.Allocate((count + 1) * RecordSize, false)) {
+        if (ListingBlockBytes(count, &listBytes) && block.Allocate(listBytes, false)) {
             if (uint8_t* records = block.Lock()) {
                 for (uint32_t i = 0; i < count; ++i)
                     std::memcpy(records + i * RecordSize, &session.entries()[i].info, RecordSize);

@@ -28,10 +28,14 @@ std::string TempDir::PathOf(const std::string& name) const {
     return (fs::path(path_) / name).string();
 }
 
+void TempDir::WriteTo(const std::string& fullPath, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(fullPath, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 std::string TempDir::Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     std::string full = PathOf(name);
-    std::ofstream out(full, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    WriteTo(full, bytes);
     return full;
 }
 

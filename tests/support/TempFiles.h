@@ -16,6 +16,7 @@ public:
     // Writes bytes to path()/name and returns the full path.
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
     std::string PathOf(const std::string& name) const;
+    static void WriteTo(const std::string& fullPath, const std::vector<uint8_t>& bytes);
 
 private:
     std::string path_;
