@@ -1,5 +1,6 @@
 #include "formats/ArchiveKinds.h"
 
+#include "formats/Smssm.h"
 #include "formats/Vaf.h"
 
 namespace quorlend {
@@ -19,7 +20,7 @@ Result DeclineMember(const MemberSource&, MovableBlock&, uint8_t*) {
 } // namespace
 
 const ArchiveKindInfo ArchiveKinds[ArchiveKindCount] = {
-    {ArchiveKind::Smssm, "SMSSM", DeclineProbe, DeclineIndex, BlockMaker::Frame, DeclineMember},
+    {ArchiveKind::Smssm, "SMSSM", ProbeSmssm, IndexSmssm, BlockMaker::Frame, ComposeSmssmMember},
     {ArchiveKind::Vaf, "VAF", ProbeVaf, IndexVaf, BlockMaker::Frame, CopyVafMember},
     {ArchiveKind::Bin, "BIN", DeclineProbe, DeclineIndex, BlockMaker::Step, DeclineMember},
     {ArchiveKind::Vct, "VCT", DeclineProbe, DeclineIndex, BlockMaker::Step, DeclineMember},

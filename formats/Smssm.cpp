@@ -1,0 +1,121 @@
+#include "formats/Smssm.h"
+
+#include "common/BmpRowStride.h"
+#include "common/ByteOrder.h"
+#include "common/ScratchMemory.h"
+#include "formats/MemberName.h"
+#include "smssm/SmssmComposition.h"
+#include "smssm/SmssmPictureHeader.h"
+
+#include <cstring>
+
+namespace quorlend {
+namespace {
+
+constexpr char Signature[9] = {'S', 'M', 'S', 'S', 'M', ' ', 'P', 'I', 'C'};
+constexpr uint32_t ArchiveHeaderSize = 16;
+constexpr uint32_t TableEnd = 0xFFFFFFFF;
+
+// Only a differenceFlag of exactly 1 links a base; reference number r names
+// picture r - 1, and 0 names none.
+int32_t BaseIndexOf(const uint8_t* pictureHeader, uint16_t referenceNumber) {
+    if (pictureHeader[1] != 1)
+        return -1;
+    return int32_t(referenceNumber) - 1;
+}
+
+void FillEntry(ArchiveEntry& entry, uint32_t offset, uint32_t compsize,
+               const uint8_t* pictureHeader, uint16_t referenceNumber) {
+    const SmssmPictureHeader header = ReadSmssmPictureHeader(pictureHeader);
+    entry.kind = ArchiveKind::Smssm;
+    entry.baseIndex = BaseIndexOf(pictureHeader, referenceNumber);
+    entry.info = MakeMemberRecord(offset, compsize, BmpFileSize(header.width, header.height, 24));
+    FormatOffsetName(entry.info.filename, offset, ".BMP");
+}
+
+} // namespace
+
+Result ProbeSmssm(const char* path, uint32_t* count) {
+    ArchiveFile file;
+    if (file.Open(path) != ResultOk)
+        return ResultReadError;
+    uint32_t fileSize = 0;
+    if (file.Size(fileSize) != ResultOk)
+        return ResultReadError;
+    uint8_t header[ArchiveHeaderSize];
+    if (file.ReadExact(header, ArchiveHeaderSize) != ResultOk)
+        return ResultReadError;
+    if (std::memcmp(header, Signature, sizeof Signature) != 0)
+        return ResultUnknownFormat;
+
+    // Every value read moves 4 bytes on, and a read past the end fails, so
+    // the scan ends within fileSize / 4 values.
+    uint32_t pictures = 0;
+    for (;;) {
+        uint8_t field[4];
+        if (file.ReadExact(field, 4) != ResultOk)
+            return ResultReadError;
+        const uint32_t value = LoadLe32(field);
+        if (value > fileSize)
+            return ResultUnknownFormat;
+        if (value < fileSize) {
+            ++pictures;
+            continue;
+        }
+        if (file.ReadExact(field, 4) != ResultOk)
+            return ResultReadError;
+        if (LoadLe32(field) != TableEnd)
+            return ResultUnknownFormat;
+        if (count)
+            *count = pictures;
+        return ResultOk;
+    }
+}
+
+Result IndexSmssm(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
+                  ArchiveEntry* entries) {
+    // count came from the probe of this file: fewer than fileSize / 4
+    // offsets, so 4 * count + 24 and 2 * count do not wrap.
+    ScratchBlock references;
+    if (!references.Allocate(2 * count))
+        return ResultNoMemory;
+    const uint8_t* refs = references.data();
+    if (file.ReadAt(4 * count + 24, references.data(), 2 * count) != ResultOk)
+        return ResultReadError;
+
+    uint8_t field[4];
+    if (file.ReadAt(ArchiveHeaderSize, field, 4) != ResultOk)
+        return ResultReadError;
+    uint32_t offset = LoadLe32(field);
+    uint8_t header[SmssmPictureHeaderSize];
+    if (file.ReadAt(offset, header, SmssmPictureHeaderSize) != ResultOk)
+        return ResultReadError;
+    // No picture: the header at the file's end cannot be read; should the
+    // file have changed since the probe, there is still nothing to fill.
+    if (count == 0)
+        return ResultReadError;
+
+    // Each entry needs the next picture's offset for its stored size, so
+    // entry i - 1 is filled once picture i has been read.
+    for (uint32_t i = 1; i < count; ++i) {
+        if (file.ReadAt(ArchiveHeaderSize + 4 * i, field, 4) != ResultOk)
+            return ResultReadError;
+        const uint32_t next = LoadLe32(field);
+        uint8_t nextHeader[SmssmPictureHeaderSize];
+        if (file.ReadAt(next, nextHeader, SmssmPictureHeaderSize) != ResultOk)
+            return ResultReadError;
+        FillEntry(entries[i - 1], offset, next - offset, header, LoadLe16(refs + 2 * (i - 1)));
+        offset = next;
+        std::memcpy(header, nextHeader, sizeof header);
+    }
+    FillEntry(entries[count - 1], offset, archiveSize - offset, header,
+              LoadLe16(refs + 2 * (count - 1)));
+    return ResultOk;
+}
+
+Result ComposeSmssmMember(const MemberSource& source, MovableBlock& block, uint8_t* output) {
+    return ComposeSmssmPicture(output, block.size(), source.entryIndex, source.entries,
+                               source.entryCount, source.file);
+}
+
+} // namespace quorlend
