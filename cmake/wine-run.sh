@@ -1,0 +1,40 @@
+#!/bin/bash
+# Runs a cross-built Windows program under Wine in the build tree's private
+# prefix: wine-run.sh BUILD_DIR PROGRAM [ARGS...]
+#        wine-run.sh BUILD_DIR --stop     (stops only that prefix's wineserver)
+# The prefix is created on first use; a lock makes parallel first use safe.
+set -euo pipefail
+
+build_dir=$1
+shift
+export WINEPREFIX="$build_dir/wineprefix"
+export WINEARCH=win32
+export WINEDEBUG=-all
+# No Mono or Gecko installers, no window.
+export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+unset DISPLAY WAYLAND_DISPLAY
+
+if [[ ${1:-} == --stop ]]; then
+    if [[ -d $WINEPREFIX ]]; then
+        wineserver -k 2>/dev/null || true
+        wineserver -w 2>/dev/null || true
+    fi
+    exit 0
+fi
+
+ready="$WINEPREFIX/.quorlend-ready"
+if [[ ! -e $ready ]]; then
+    mkdir -p "$build_dir"
+    exec 9>"$build_dir/wineprefix.lock"
+    flock 9
+    if [[ ! -e $ready ]]; then
+        rm -rf "$WINEPREFIX"
+        wineboot -i >/dev/null 2>&1
+        wineserver -w
+        touch "$ready"
+    fi
+    flock -u 9
+    exec 9>&-
+fi
+
+exec wine "$@"
