@@ -204,10 +204,17 @@ protected:
             EXPECT_TRUE(CacheIs(trial.cache, stateCache) || CacheIs(trial.cache, paths_.target));
             break;
         case Region::LoadProbe:
-            // The load answers with the last probe's code when all decline.
-            EXPECT_TRUE(got.result == ResultUnknownFormat || got.result == code)
-                << "result " << got.result;
-            EXPECT_TRUE(CacheIs(trial.cache, paths_.previous)) << "a failed load changed the cache";
+            // A failing probe declines. When it is one that would have declined
+            // anyway, the load goes on and the call ends as without the
+            // failure; otherwise the load answers with the last probe's code.
+            if (CacheIs(trial.cache, paths_.target)) {
+                EXPECT_EQ(got.result, reference.outcome.result);
+            } else {
+                EXPECT_TRUE(got.result == ResultUnknownFormat || got.result == code)
+                    << "result " << got.result;
+                EXPECT_TRUE(CacheIs(trial.cache, paths_.previous))
+                    << "the cache holds neither archive";
+            }
             break;
         case Region::Load:
             EXPECT_EQ(got.result, code);
