@@ -20,6 +20,14 @@ inline void PrintTo(const RepresentativeArchive& archive, std::ostream* out) {
     *out << archive.kind;
 }
 
+// An SMSSM picture member: the 8-byte header, one flag per block (0x80 an
+// empty block; otherwise bits 5-4, 3-2, 1-0 give each component's residual
+// width of 2, 4, 6 or 8 bits), then each coded block's 3 seeds and residual
+// fields of 16, 32, 48 or 64 bytes, filled with a fixed pattern.
+std::vector<uint8_t> SmssmPicture(uint8_t differenceFlag, uint16_t width, uint16_t height,
+                                  uint8_t blocksAcross, uint8_t blocksDown,
+                                  const std::vector<uint8_t>& flags);
+
 // Kinds whose writers exist, in probe order.
 std::vector<RepresentativeArchive> RepresentativeArchives();
 

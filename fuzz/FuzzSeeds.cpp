@@ -1,0 +1,75 @@
+#include "fuzz/FuzzSeeds.h"
+
+#include "tests/hardening/RepresentativeArchives.h"
+#include "tests/support/ByteWriter.h"
+#include "tests/support/SampleArchives.h"
+
+#include <filesystem>
+
+namespace quorlend::fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+using quorlend::testing::ByteWriter;
+using Bytes = std::vector<uint8_t>;
+
+std::string ArchiveTargetOf(const std::string& kind) {
+    std::string lower;
+    for (char c : kind)
+        lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return "fuzz_" + lower + "_archive";
+}
+
+// Width 16 x height 8 in a 2 x 1 grid with an empty block and a block of
+// 2-bit residuals; a 1 x 1 grid with 8-bit residuals in every component; the
+// 2 x 1 picture again as a difference picture; a 13-pixel-wide picture.
+std::vector<Bytes> Pictures() {
+    using hardening::SmssmPicture;
+    return {SmssmPicture(0, 16, 8, 2, 1, {0x80, 0x00}), SmssmPicture(0, 8, 8, 1, 1, {0x3F}),
+            SmssmPicture(1, 16, 8, 2, 1, {0x15, 0x80}), SmssmPicture(0, 13, 8, 2, 1, {0x2A, 0x80})};
+}
+
+// The composition target's layout: count, entry, shortfall, per picture a
+// base index and a 16-bit length, then the pictures.
+Bytes Chain(const std::vector<Bytes>& pictures, const std::vector<int8_t>& bases, uint8_t entry) {
+    ByteWriter out;
+    out.U8(uint8_t(pictures.size() - 1)).U8(entry).U8(0);
+    for (size_t i = 0; i < pictures.size(); ++i)
+        out.U8(uint8_t(bases[i])).Le16(uint16_t(pictures[i].size()));
+    for (const Bytes& picture : pictures)
+        out.Bytes(picture);
+    return out.bytes();
+}
+
+} // namespace
+
+std::vector<Seed> Seeds() {
+    std::vector<Seed> seeds;
+    for (const auto& archive : quorlend::hardening::RepresentativeArchives())
+        seeds.push_back({ArchiveTargetOf(archive.kind), archive.fileName, archive.bytes});
+    for (const auto& sample : quorlend::testing::SampleArchives()) {
+        std::string extension = fs::path(sample.fileName).extension().string();
+        std::string kind = extension == ".vaf"   ? "VAF"
+                           : extension == ".bin" ? "BIN"
+                           : extension == ".vct" ? "VCT"
+                                                 : "SMSSM";
+        seeds.push_back({ArchiveTargetOf(kind), "sample-" + sample.fileName, sample.bytes});
+    }
+    const std::vector<Bytes> pictures = Pictures();
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        Bytes blocks(pictures[i].begin(), pictures[i].begin() + 8);
+        blocks.push_back(0); // no shortfall: the whole grid
+        blocks.insert(blocks.end(), pictures[i].begin() + 8, pictures[i].end());
+        seeds.push_back({"fuzz_smssm_blocks", "picture-" + std::to_string(i), blocks});
+    }
+    seeds.push_back({"fuzz_smssm_composition", "full", Chain({pictures[0]}, {-1}, 0)});
+    seeds.push_back({"fuzz_smssm_composition", "difference-on-full",
+                     Chain({pictures[0], pictures[2]}, {-1, 0}, 1)});
+    seeds.push_back({"fuzz_smssm_composition", "chain-of-three",
+                     Chain({pictures[0], pictures[2], pictures[2]}, {-1, 0, 1}, 2)});
+    seeds.push_back(
+        {"fuzz_smssm_composition", "loop", Chain({pictures[2], pictures[2]}, {1, 0}, 0)});
+    return seeds;
+}
+
+} // namespace quorlend::fuzz
