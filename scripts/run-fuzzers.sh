@@ -14,7 +14,7 @@ jobs=${QUORLEND_FUZZ_JOBS:-8}
 seconds=${1:-60}
 shift || true
 
-cmake --preset fuzz >/dev/null
+cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j8 >/dev/null
 "$root/scripts/make-fuzz-seeds" "$build/seeds" >/dev/null
 
