@@ -38,7 +38,8 @@ void Arm(Operation operation, uint32_t callNumber, ReadFault readFault) {
 void Disarm() {
     armedOperation.store(OperationCount);
     armedCall.store(0);
-    ResetCounts();
+    for (auto& count : calls)
+        count.store(0);
 }
 
 uint32_t Calls(Operation operation) {

@@ -18,7 +18,7 @@ enum class ReadFault : uint32_t { Fail, Short }; // Short: one byte fewer than a
 void Arm(Operation operation, uint32_t callNumber, ReadFault readFault = ReadFault::Fail);
 void Disarm();
 uint32_t Calls(Operation operation); // calls since the last Arm or Disarm
-bool Fired();                        // whether the armed failure happened
+bool Fired(); // whether the last armed failure happened (kept across Disarm)
 
 int32_t LiveBlocks(); // movable and fixed blocks not yet freed
 int32_t OpenFiles();
