@@ -1,0 +1,255 @@
+// The SMSSM container: what the probe accepts and refuses, and the entries
+// the index case fills (offsets, stored sizes that may wrap, BMP sizes,
+// names and the base-index rule).
+#include "common/ArchiveFile.h"
+#include "formats/Smssm.h"
+#include "platform/FaultHooks.h"
+#include "tests/support/ArchiveWriters.h"
+#include "tests/support/ByteWriter.h"
+#include "tests/support/TempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace quorlend {
+namespace {
+
+using testing::Bytes;
+using testing::ByteWriter;
+namespace faults = platform::faults;
+
+constexpr uint32_t Untouched = 0xC0FFEE;
+
+// "SMSSM PIC", 7 bytes that are never read, then the given table values.
+Bytes Archive(std::initializer_list<uint32_t> table, const char* signature = "SMSSM PIC",
+              const std::string& rest = std::string(7, '\0')) {
+    ByteWriter w;
+    w.Text(signature).Text(rest);
+    for (uint32_t value : table)
+        w.Le32(value);
+    return w.bytes();
+}
+
+struct ProbeCase {
+    const char* name;
+    Bytes file;
+    Result expected;
+    uint32_t count; // when expected is ResultOk
+};
+
+class SmssmProbe : public ::testing::TestWithParam<ProbeCase> {};
+
+TEST_P(SmssmProbe, AnswersAsTheLayoutSays) {
+    const ProbeCase& c = GetParam();
+    testing::TempDir dir;
+    const std::string path = dir.Write("archive.dat", c.file);
+    uint32_t count = Untouched;
+    EXPECT_EQ(ProbeSmssm(path.c_str(), &count), c.expected);
+    EXPECT_EQ(count, c.expected == ResultOk ? c.count : Untouched);
+    EXPECT_EQ(ProbeSmssm(path.c_str(), nullptr), c.expected);
+    EXPECT_EQ(faults::OpenFiles(), 0);
+}
+
+Bytes WithPictures() {
+    // Offsets 28 and 30, then the file size 40 and the end mark; 40 bytes.
+    Bytes file = Archive({28, 30, 40, 0xFFFFFFFF});
+    file.resize(40, 0);
+    return file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SmssmProbe,
+    ::testing::Values(
+        ProbeCase{"EmptyFile", {}, ResultReadError, 0},
+        ProbeCase{"FifteenBytes", Archive({}, "SMSSM PIC", std::string(6, '\0')), ResultReadError,
+                  0},
+        ProbeCase{"HeaderWithoutTable", Archive({}), ResultReadError, 0},
+        ProbeCase{"NoPictures", Archive({24, 0xFFFFFFFF}), ResultOk, 0},
+        ProbeCase{"BytesNineToFifteenAreFree",
+                  Archive({24, 0xFFFFFFFF}, "SMSSM PIC", "\xFFxyz\x01\x02q"), ResultOk, 0},
+        ProbeCase{"LetterCase", Archive({24, 0xFFFFFFFF}, "SMSSM Pic"), ResultUnknownFormat, 0},
+        ProbeCase{"OneLetter", Archive({24, 0xFFFFFFFF}, "SMSSN PIC"), ResultUnknownFormat, 0},
+        ProbeCase{"NoSpace", Archive({24, 0xFFFFFFFF}, "SMSSM_PIC"), ResultUnknownFormat, 0},
+        ProbeCase{"TwoPictures", WithPictures(), ResultOk, 2},
+        ProbeCase{"TableRunsToTheEnd", Archive({0, 1, 2}), ResultReadError, 0},
+        ProbeCase{"SizeWithoutEndMark", Archive({20}), ResultReadError, 0},
+        ProbeCase{"SizeThenSomethingElse", Archive({24, 0xFFFFFFFE}), ResultUnknownFormat, 0},
+        ProbeCase{"ValueAboveTheSize", Archive({29, 28, 0xFFFFFFFF}), ResultUnknownFormat, 0},
+        ProbeCase{"EndMarkBeforeTheSize", Archive({0xFFFFFFFF, 24}), ResultUnknownFormat, 0}),
+    [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+
+TEST(SmssmProbe, MissingFileIsAReadError) {
+    testing::TempDir dir;
+    uint32_t count = Untouched;
+    EXPECT_EQ(ProbeSmssm(dir.PathOf("none.dat").c_str(), &count), ResultReadError);
+    EXPECT_EQ(count, Untouched);
+}
+
+TEST(SmssmProbe, EveryFailedFileOperationIsAReadErrorAndClosesTheFile) {
+    testing::TempDir dir;
+    const std::string path = dir.Write("archive.dat", WithPictures());
+    for (auto [operation, readFault] :
+         {std::pair{faults::Operation::Open, faults::ReadFault::Fail},
+          std::pair{faults::Operation::SizeQuery, faults::ReadFault::Fail},
+          std::pair{faults::Operation::Read, faults::ReadFault::Fail},
+          std::pair{faults::Operation::Read, faults::ReadFault::Short}}) {
+        for (uint32_t n = 1;; ++n) {
+            faults::Arm(operation, n, readFault);
+            uint32_t count = Untouched;
+            Result result = ProbeSmssm(path.c_str(), &count);
+            const bool fired = faults::Fired();
+            faults::Disarm();
+            EXPECT_EQ(faults::OpenFiles(), 0);
+            if (!fired) {
+                EXPECT_EQ(result, ResultOk);
+                EXPECT_EQ(count, 2u);
+                break;
+            }
+            EXPECT_EQ(result, ResultReadError) << faults::OperationName(operation) << " " << n;
+            EXPECT_EQ(count, Untouched);
+        }
+    }
+}
+
+// The 300-byte archive: pictures at 42, 100 and 160, reference numbers at
+// 36-41. Picture 0: full, 640 x 480, reference 5. Picture 1: difference
+// flag 1, 13 x 8, reference 0. Picture 2: the flag and reference under test.
+Bytes ThreePictureArchive(uint8_t flag2, uint16_t reference2, uint32_t offset0 = 42,
+                          uint32_t offset1 = 100) {
+    ByteWriter w;
+    w.Text("SMSSM PIC").Fill(7, 0);
+    w.Le32(offset0).Le32(offset1).Le32(160).Le32(300).Le32(0xFFFFFFFF);
+    w.Le16(5).Le16(0).Le16(reference2);
+    Bytes file = w.bytes();
+    file.resize(300, 0);
+    auto header = [&](uint32_t at, uint8_t flag, uint16_t width, uint16_t height) {
+        ByteWriter h;
+        h.U8(0xEE).U8(flag).Le16(width).Le16(height).U8(1).U8(1);
+        std::copy(h.bytes().begin(), h.bytes().end(), file.begin() + at);
+    };
+    header(offset0, 0, 640, 480);
+    header(offset1, 1, 13, 8);
+    header(160, flag2, 8, 8);
+    return file;
+}
+
+Result Index(const Bytes& bytes, uint32_t count, std::vector<ArchiveEntry>& entries) {
+    testing::TempDir dir;
+    const std::string path = dir.Write("archive.dat", bytes);
+    ArchiveFile file;
+    EXPECT_EQ(file.Open(path.c_str()), ResultOk);
+    uint32_t size = 0;
+    EXPECT_EQ(file.Size(size), ResultOk);
+    entries.assign(count, ArchiveEntry{});
+    return IndexSmssm(file, size, count, entries.data());
+}
+
+TEST(SmssmIndex, FillsOneEntryPerPictureInPictureOrder) {
+    const Bytes file = ThreePictureArchive(1, 2);
+    ASSERT_EQ(file.size(), 300u);
+    std::vector<ArchiveEntry> entries;
+    ASSERT_EQ(Index(file, 3, entries), ResultOk);
+    struct Expected {
+        uint32_t position, compsize, filesize;
+        int32_t baseIndex;
+        const char* name;
+    };
+    const Expected expected[3] = {{42, 58, 3 * 640 * 480 + 54, -1, "0000002A.BMP"},
+                                  {100, 60, 40 * 8 + 54, -1, "00000064.BMP"},
+                                  {160, 140, 24 * 8 + 54, 1, "000000A0.BMP"}};
+    for (int k = 0; k < 3; ++k) {
+        const ArchiveEntry& e = entries[k];
+        EXPECT_EQ(e.kind, ArchiveKind::Smssm);
+        EXPECT_EQ(e.baseIndex, expected[k].baseIndex) << k;
+        EXPECT_EQ(std::memcmp(e.info.method, "Quorlend", 8), 0);
+        EXPECT_EQ(e.info.position, expected[k].position);
+        EXPECT_EQ(e.info.compsize, expected[k].compsize);
+        EXPECT_EQ(e.info.filesize, expected[k].filesize);
+        EXPECT_EQ(e.info.timestamp, 0u);
+        EXPECT_EQ(e.info.crc, 0u);
+        EXPECT_STREQ(e.info.filename, expected[k].name);
+        for (uint32_t i = 12; i < FileInfoNameLength; ++i)
+            ASSERT_EQ(e.info.filename[i], '\0');
+        for (char ch : e.info.path)
+            ASSERT_EQ(ch, '\0');
+    }
+}
+
+struct BaseCase {
+    uint8_t differenceFlag;
+    uint16_t referenceNumber;
+    int32_t baseIndex;
+};
+
+class SmssmBaseIndex : public ::testing::TestWithParam<BaseCase> {};
+
+TEST_P(SmssmBaseIndex, OnlyFlagOneLinksABaseStoredUnchecked) {
+    const BaseCase& c = GetParam();
+    std::vector<ArchiveEntry> entries;
+    ASSERT_EQ(Index(ThreePictureArchive(c.differenceFlag, c.referenceNumber), 3, entries),
+              ResultOk);
+    EXPECT_EQ(entries[2].baseIndex, c.baseIndex);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SmssmBaseIndex,
+                         ::testing::Values(BaseCase{1, 2, 1}, BaseCase{1, 1, 0}, BaseCase{1, 0, -1},
+                                           BaseCase{0, 2, -1}, BaseCase{2, 2, -1},
+                                           BaseCase{0xFF, 1, -1}, BaseCase{1, 3, 2},
+                                           BaseCase{1, 9, 8}, BaseCase{1, 0xFFFF, 0xFFFE}));
+
+TEST(SmssmIndex, StoredSizeOfOffsetsThatGoBackWraps) {
+    std::vector<ArchiveEntry> entries;
+    ASSERT_EQ(Index(ThreePictureArchive(0, 0, 100, 42), 3, entries), ResultOk);
+    EXPECT_EQ(entries[0].info.compsize, 0xFFFFFFFFu - 58 + 1);
+    EXPECT_EQ(entries[1].info.compsize, 160u - 42);
+}
+
+TEST(SmssmIndex, FailsWhenAPictureHeaderCannotBeRead) {
+    // No picture: the header read at the file's end delivers nothing.
+    std::vector<ArchiveEntry> entries;
+    EXPECT_EQ(Index(Archive({24, 0xFFFFFFFF}), 0, entries), ResultReadError);
+    // A picture 5 bytes before the end.
+    Bytes file = Archive({31, 36, 0xFFFFFFFF});
+    file.resize(36, 0);
+    EXPECT_EQ(Index(file, 1, entries), ResultReadError);
+}
+
+TEST(SmssmIndex, EveryFailedAllocationSeekAndReadStopsWithItsCode) {
+    testing::TempDir dir;
+    const std::string path = dir.Write("archive.dat", ThreePictureArchive(1, 2));
+    ArchiveFile file;
+    ASSERT_EQ(file.Open(path.c_str()), ResultOk);
+    struct Fault {
+        faults::Operation operation;
+        faults::ReadFault readFault;
+        Result expected;
+        uint32_t calls; // made by a complete index of three pictures
+    };
+    for (const Fault& fault :
+         {Fault{faults::Operation::Allocation, faults::ReadFault::Fail, ResultNoMemory, 1},
+          Fault{faults::Operation::Seek, faults::ReadFault::Fail, ResultReadError, 7},
+          Fault{faults::Operation::Read, faults::ReadFault::Fail, ResultReadError, 7},
+          Fault{faults::Operation::Read, faults::ReadFault::Short, ResultReadError, 7}}) {
+        const int32_t blocksBefore = faults::LiveBlocks();
+        uint32_t n = 1;
+        for (;; ++n) {
+            std::vector<ArchiveEntry> entries(3);
+            faults::Arm(fault.operation, n, fault.readFault);
+            Result result = IndexSmssm(file, 300, 3, entries.data());
+            const bool fired = faults::Fired();
+            faults::Disarm();
+            EXPECT_EQ(faults::LiveBlocks(), blocksBefore);
+            if (!fired) {
+                EXPECT_EQ(result, ResultOk);
+                break;
+            }
+            EXPECT_EQ(result, fault.expected) << faults::OperationName(fault.operation) << n;
+        }
+        EXPECT_EQ(n, fault.calls + 1);
+    }
+}
+
+} // namespace
+} // namespace quorlend

@@ -1,0 +1,311 @@
+// The block decoder against the format's worked example, its residual
+// fields, its flag rules, and the literal decoder on random streams; and its
+// bounds: a short stream is refused, a short pixel area is filled only as far
+// as it reaches.
+#include "smssm/SmssmBlockDecoder.h"
+#include "tests/smssm/SmssmOracle.h"
+#include "tests/support/ByteWriter.h"
+#include "tests/support/SmssmEncoder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace quorlend {
+namespace {
+
+using testing::Bytes;
+using testing::ByteWriter;
+
+// Decodes a whole member (header first) into pixels with the module's decoder.
+Result Decode(const Bytes& member, Bytes& pixels, uint32_t pixelLength) {
+    const SmssmPictureHeader header = ReadSmssmPictureHeader(member.data());
+    return DecodeSmssmBlocks(header, member.data() + 8, uint32_t(member.size() - 8), pixels.data(),
+                             pixelLength);
+}
+Result Decode(const Bytes& member, Bytes& pixels) {
+    return Decode(member, pixels, uint32_t(pixels.size()));
+}
+
+// The 108-byte member of the format's worked example.
+Bytes WorkedExampleMember() {
+    ByteWriter w;
+    w.U8(0x00).U8(0x00).Le16(8).Le16(8).U8(1).U8(1); // full picture, 8x8, one block
+    w.U8(0x30);                                      // component 0 Residual8, 1 and 2 Residual2
+    w.U8(0xC8).U8(0x40).U8(0x80);                    // seeds 200, 64, 128
+    Bytes c0(64, 0);
+    c0[7] = 3;     // (0,7)
+    c0[18] = 1;    // (2,2)
+    c0[27] = 10;   // root (3,3)
+    c0[29] = 0xFF; // (3,5): -1
+    c0[35] = 60;   // root (4,3)
+    c0[54] = 50;   // (6,6)
+    w.Bytes(c0).Fill(16, 0).Fill(16, 0);
+    return w.bytes();
+}
+
+TEST(SmssmDecoder, WorkedExampleAndTheDifferenceOnTopOfIt) {
+    const Bytes member = WorkedExampleMember();
+    ASSERT_EQ(member.size(), 108u);
+    const uint8_t expected[8][8] = {
+        {211, 211, 211, 210, 200, 200, 200, 203}, {211, 211, 211, 210, 200, 200, 200, 200},
+        {211, 211, 211, 210, 200, 200, 200, 200}, {210, 210, 210, 210, 200, 199, 199, 199},
+        {4, 4, 4, 4, 200, 200, 200, 200},         {4, 4, 4, 4, 200, 200, 200, 200},
+        {4, 4, 4, 4, 200, 200, 250, 250},         {4, 4, 4, 4, 200, 200, 250, 250},
+    };
+    Bytes pixels(192, 0x5A);
+    ASSERT_EQ(Decode(member, pixels), ResultOk);
+    for (uint32_t r = 0; r < 8; ++r)
+        for (uint32_t x = 0; x < 8; ++x) {
+            const uint8_t* p = &pixels[(r * 8 + x) * 3];
+            EXPECT_EQ(p[0], expected[r][x]) << "row " << r << " column " << x;
+            EXPECT_EQ(p[1], 64);
+            EXPECT_EQ(p[2], 128);
+        }
+
+    ByteWriter diff;
+    diff.U8(0).U8(1).Le16(8).Le16(8).U8(1).U8(1); // difference picture, one block
+    diff.U8(0x00).U8(0x80).U8(0x81).U8(0x7F).Fill(48, 0);
+    ASSERT_EQ(Decode(diff.bytes(), pixels), ResultOk);
+    for (uint32_t r = 0; r < 8; ++r)
+        for (uint32_t x = 0; x < 8; ++x) {
+            const uint8_t* p = &pixels[(r * 8 + x) * 3];
+            EXPECT_EQ(p[0], expected[r][x]);
+            EXPECT_EQ(p[1], 65);
+            EXPECT_EQ(p[2], 127);
+        }
+}
+
+// Residuals come back as value - predecessor's value from a one-block
+// picture whose component 0 holds the field and whose seed is 0.
+struct FieldCase {
+    const char* name;
+    uint8_t coding;
+    Bytes fieldStart; // the rest of the field is zero
+    std::vector<int> firstResiduals;
+};
+
+class SmssmResidualFields : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(SmssmResidualFields, ReadAsTheFormatSays) {
+    const FieldCase& c = GetParam();
+    ByteWriter w;
+    w.U8(0).U8(0).Le16(8).Le16(8).U8(1).U8(1).U8(uint8_t(c.coding << 4));
+    w.U8(0).U8(0).U8(0);
+    Bytes field = c.fieldStart;
+    field.resize(16 * (c.coding + 1), 0);
+    w.Bytes(field).Fill(32, 0);
+    Bytes pixels(192, 0);
+    ASSERT_EQ(Decode(w.bytes(), pixels), ResultOk);
+    for (size_t k = 0; k < c.firstResiduals.size(); ++k) {
+        const int p = testing::SmssmPredecessor(uint32_t(k));
+        const int before = p < 0 ? 0 : pixels[size_t(p) * 3];
+        EXPECT_EQ(int8_t(uint8_t(pixels[k * 3] - before)), c.firstResiduals[k]) << "residual " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, SmssmResidualFields,
+    ::testing::Values(FieldCase{"Residual2_1B", 0, {0x1B}, {0, 1, -2, -1}},
+                      FieldCase{"Residual4_8F", 1, {0x8F}, {-8, -1}},
+                      FieldCase{"Residual4_7A", 1, {0x7A}, {7, -6}},
+                      FieldCase{"Residual6_C5_3F_80", 2, {0xC5, 0x3F, 0x80}, {5, -1, 0, -14}},
+                      FieldCase{"Residual8_7F_80", 3, {0x7F, 0x80, 0xFF}, {127, -128, -1}}),
+    [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
+
+// Flags: only the whole byte 128 is empty; bits 7-6 of other flags are
+// ignored. Each case is a block with that flag followed by a Residual8 block:
+// the second block's record must start right after the first one's.
+struct FlagCase {
+    uint8_t flag;
+    uint32_t recordSize;
+};
+
+class SmssmBlockFlags : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(SmssmBlockFlags, TakeTheirRecordSizeAndDecodeAsTheLiteralDecoder) {
+    const FlagCase& c = GetParam();
+    std::mt19937 random(c.flag);
+    ByteWriter w;
+    w.U8(0).U8(0).Le16(16).Le16(8).U8(2).U8(1).U8(c.flag).U8(0x3F);
+    for (uint32_t i = 0; i < c.recordSize + 195; ++i)
+        w.U8(uint8_t(random()));
+    const Bytes member = w.bytes();
+
+    uint32_t needed = 0;
+    const SmssmPictureHeader header = ReadSmssmPictureHeader(member.data());
+    ASSERT_EQ(
+        MeasureSmssmBlockStream(header, member.data() + 8, uint32_t(member.size() - 8), needed),
+        ResultOk);
+    EXPECT_EQ(needed, 2 + c.recordSize + 195);
+
+    Bytes pixels(384, 0x77);
+    Bytes expected = pixels;
+    ASSERT_TRUE(testing::OracleDecodeSmssm(member, expected));
+    ASSERT_EQ(Decode(member, pixels), ResultOk);
+    EXPECT_EQ(pixels, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, SmssmBlockFlags,
+                         ::testing::Values(FlagCase{0x80, 0}, FlagCase{0x00, 51},
+                                           FlagCase{0x40, 51}, FlagCase{0xC0, 51},
+                                           FlagCase{0x81, 67}, FlagCase{0x82, 83},
+                                           FlagCase{0x83, 99}, FlagCase{0x30, 99},
+                                           FlagCase{0x3F, 195}, FlagCase{0xFF, 195},
+                                           FlagCase{0x15, 99}));
+
+TEST(SmssmDecoder, FlagsWithOtherTopBitsDecodeAlike) {
+    std::mt19937 random(7);
+    Bytes record(51);
+    for (uint8_t& b : record)
+        b = uint8_t(random());
+    Bytes reference;
+    for (uint8_t flag : {0x00, 0x40, 0xC0}) {
+        ByteWriter w;
+        w.U8(0).U8(0).Le16(8).Le16(8).U8(1).U8(1).U8(flag).Bytes(record);
+        Bytes pixels(192, 0);
+        ASSERT_EQ(Decode(w.bytes(), pixels), ResultOk);
+        if (reference.empty())
+            reference = pixels;
+        EXPECT_EQ(pixels, reference) << "flag " << int(flag);
+    }
+}
+
+TEST(SmssmDecoder, EmptyBlockIsBlackInAFullPictureAndUnchangedInADifference) {
+    // Three blocks across: coded, empty, coded. The second coded record
+    // follows the first directly.
+    std::mt19937 random(3);
+    ByteWriter body;
+    body.U8(0x00).U8(0x80).U8(0x00);
+    for (int i = 0; i < 2 * 51; ++i)
+        body.U8(uint8_t(random()));
+    for (uint8_t differenceFlag : {0, 1}) {
+        ByteWriter w;
+        w.U8(0).U8(differenceFlag).Le16(24).Le16(8).U8(3).U8(1).Bytes(body.bytes());
+        Bytes pixels(576, 0xA5);
+        Bytes expected = pixels;
+        ASSERT_TRUE(testing::OracleDecodeSmssm(w.bytes(), expected));
+        ASSERT_EQ(Decode(w.bytes(), pixels), ResultOk);
+        EXPECT_EQ(pixels, expected);
+        for (uint32_t r = 0; r < 8; ++r)
+            for (uint32_t i = 24; i < 48; ++i)
+                ASSERT_EQ(pixels[r * 72 + i], differenceFlag ? 0xA5 : 0x00);
+    }
+}
+
+// Random pictures of random grids, full and difference, against the
+// literal decoder.
+TEST(SmssmDecoder, MatchesTheLiteralDecoderOnRandomStreams) {
+    std::mt19937 random(20261220);
+    for (int round = 0; round < 300; ++round) {
+        const uint32_t nx = 1 + random() % 5;
+        const uint32_t ny = 1 + random() % 4;
+        const uint8_t differenceFlag = round % 3 == 0 ? 0 : uint8_t(random());
+        ByteWriter w;
+        w.U8(uint8_t(random())).U8(differenceFlag).Le16(uint16_t(8 * nx)).Le16(uint16_t(8 * ny));
+        w.U8(uint8_t(nx)).U8(uint8_t(ny));
+        uint32_t records = 0;
+        for (uint32_t i = 0; i < nx * ny; ++i) {
+            const uint8_t flag = random() % 5 == 0 ? 0x80 : uint8_t(random());
+            w.U8(flag);
+            records += SmssmBlockRecordSize(flag);
+        }
+        for (uint32_t i = 0; i < records; ++i)
+            w.U8(uint8_t(random()));
+        Bytes pixels(192 * nx * ny);
+        for (uint8_t& b : pixels)
+            b = uint8_t(random());
+        Bytes expected = pixels;
+        ASSERT_TRUE(testing::OracleDecodeSmssm(w.bytes(), expected));
+        ASSERT_EQ(Decode(w.bytes(), pixels), ResultOk);
+        ASSERT_EQ(pixels, expected) << "round " << round;
+    }
+}
+
+// A picture of 3 x 2 blocks with every kind of flag, for the bound sweeps.
+Bytes MixedPicture(uint8_t differenceFlag) {
+    std::mt19937 random(11);
+    const uint8_t flags[6] = {0x3F, 0x80, 0x15, 0x2A, 0x00, 0x80};
+    ByteWriter w;
+    w.U8(0).U8(differenceFlag).Le16(24).Le16(16).U8(3).U8(2);
+    uint32_t records = 0;
+    for (uint8_t flag : flags) {
+        w.U8(flag);
+        records += SmssmBlockRecordSize(flag);
+    }
+    for (uint32_t i = 0; i < records; ++i)
+        w.U8(uint8_t(random()));
+    return w.bytes();
+}
+
+TEST(SmssmDecoder, RefusesEveryTruncatedStreamWithoutTouchingThePixels) {
+    for (uint8_t differenceFlag : {0, 1}) {
+        const Bytes member = MixedPicture(differenceFlag);
+        for (size_t length = 8; length < member.size(); ++length) {
+            Bytes cut(member.begin(), member.begin() + long(length));
+            Bytes pixels(1152, 0x3C);
+            ASSERT_EQ(Decode(cut, pixels), ResultUnknownFormat) << "length " << length;
+            ASSERT_EQ(pixels, Bytes(1152, 0x3C)) << "length " << length;
+        }
+        // Bytes after the last record are not read.
+        Bytes longer = member;
+        longer.insert(longer.end(), 40, 0xEE);
+        Bytes pixels(1152, 0x3C);
+        Bytes expected = pixels;
+        ASSERT_TRUE(testing::OracleDecodeSmssm(member, expected));
+        ASSERT_EQ(Decode(longer, pixels), ResultOk);
+        EXPECT_EQ(pixels, expected);
+    }
+}
+
+TEST(SmssmDecoder, FillsAShortPixelAreaOnlyAsFarAsItReaches) {
+    constexpr uint32_t guard = 64;
+    for (uint8_t differenceFlag : {0, 1}) {
+        const Bytes member = MixedPicture(differenceFlag);
+        Bytes whole(1152, 0x42);
+        ASSERT_TRUE(testing::OracleDecodeSmssm(member, whole));
+        for (uint32_t cap = 0; cap <= 1152; ++cap) {
+            Bytes pixels(cap + guard, 0x42);
+            ASSERT_EQ(Decode(member, pixels, cap), ResultOk);
+            for (uint32_t i = 0; i < cap; ++i)
+                ASSERT_EQ(pixels[i], whole[i]) << "cap " << cap << " byte " << i;
+            for (uint32_t i = cap; i < cap + guard; ++i)
+                ASSERT_EQ(pixels[i], 0x42) << "cap " << cap << " wrote byte " << i;
+        }
+    }
+}
+
+TEST(SmssmDecoder, GridOfZeroAcrossOrDownLeavesThePixelsAlone) {
+    for (auto grid : {std::pair<uint8_t, uint8_t>{0, 5}, {5, 0}, {0, 0}}) {
+        ByteWriter w;
+        w.U8(0).U8(0).Le16(40).Le16(40).U8(grid.first).U8(grid.second);
+        Bytes pixels(256, 0x99);
+        ASSERT_EQ(Decode(w.bytes(), pixels), ResultOk);
+        EXPECT_EQ(pixels, Bytes(256, 0x99));
+    }
+}
+
+// The encoder and the decoder agree on pictures with every coding.
+TEST(SmssmDecoder, DecodesWhatTheEncoderMadeFromRealPixels) {
+    const testing::SmssmPixels photo = testing::MakePhotoLikePixels(6, 5, 42);
+    testing::SmssmPixels withBlack = photo;
+    for (uint32_t row = 8; row < 16; ++row)
+        for (uint32_t x = 16; x < 24; ++x)
+            for (uint32_t c = 0; c < 3; ++c)
+                withBlack.at(x, row, c) = 0;
+    for (uint8_t minimum = 0; minimum < 4; ++minimum) {
+        testing::SmssmEncodeOptions options;
+        options.minimumCoding = minimum;
+        const Bytes member = testing::EncodeSmssmFullPicture(withBlack, options);
+        Bytes pixels(withBlack.bytes.size(), 0xFF);
+        ASSERT_EQ(Decode(member, pixels), ResultOk);
+        EXPECT_EQ(pixels, withBlack.bytes) << "minimum coding " << int(minimum);
+    }
+    const testing::SmssmPixels changed = testing::MakeChangedPixels(photo, 5);
+    Bytes pixels = photo.bytes;
+    ASSERT_EQ(Decode(testing::EncodeSmssmDifferencePicture(photo, changed), pixels), ResultOk);
+    EXPECT_EQ(pixels, changed.bytes);
+}
+
+} // namespace
+} // namespace quorlend
