@@ -1,7 +1,10 @@
 #include "formats/ArchiveKinds.h"
 
+#include "formats/Bin.h"
+#include "formats/LzwMember.h"
 #include "formats/Smssm.h"
 #include "formats/Vaf.h"
+#include "formats/Vct.h"
 
 namespace quorlend {
 namespace {
@@ -22,8 +25,8 @@ Result DeclineMember(const MemberSource&, MovableBlock&, uint8_t*) {
 const ArchiveKindInfo ArchiveKinds[ArchiveKindCount] = {
     {ArchiveKind::Smssm, "SMSSM", ProbeSmssm, IndexSmssm, BlockMaker::Frame, ComposeSmssmMember},
     {ArchiveKind::Vaf, "VAF", ProbeVaf, IndexVaf, BlockMaker::Frame, CopyVafMember},
-    {ArchiveKind::Bin, "BIN", DeclineProbe, DeclineIndex, BlockMaker::Step, DeclineMember},
-    {ArchiveKind::Vct, "VCT", DeclineProbe, DeclineIndex, BlockMaker::Step, DeclineMember},
+    {ArchiveKind::Bin, "BIN", ProbeBin, IndexBin, BlockMaker::Step, ProduceLzwMember},
+    {ArchiveKind::Vct, "VCT", ProbeVct, IndexVct, BlockMaker::Step, ProduceLzwMember},
 };
 
 const ArchiveKindInfo& KindInfo(ArchiveKind kind) {

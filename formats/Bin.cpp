@@ -1,0 +1,100 @@
+#include "formats/Bin.h"
+
+#include "common/BmpRowStride.h"
+#include "common/ByteOrder.h"
+#include "payload/LzwFormat.h"
+#include "payload/LzwPeek.h"
+
+#include <cstring>
+
+namespace quorlend {
+namespace {
+
+constexpr char BinSignature[8] = {'A', 'C', 'P', 'X', 'P', 'K', '0', '1'};
+
+// The DIFF test reads the magic, width, height and the 16-bit bit count.
+constexpr uint32_t DiffTestBytes = 14;
+
+// The name ends at its zero byte; a field without one is cut at 32 characters.
+void CopyBinName(char* filename, const uint8_t* field) {
+    uint32_t length = 0;
+    while (length < BinNameSize && field[length] != 0)
+        ++length;
+    std::memcpy(filename, field, length);
+    filename[length] = '\0';
+}
+
+} // namespace
+
+Result ProbeBin(const char* path, uint32_t* count) {
+    ArchiveFile file;
+    if (file.Open(path) != ResultOk)
+        return ResultReadError;
+    uint32_t fileSize = 0;
+    if (file.Size(fileSize) != ResultOk)
+        return ResultReadError;
+    uint8_t head[12];
+    if (file.ReadExact(head, 8) != ResultOk)
+        return ResultReadError;
+    if (std::memcmp(head, BinSignature, 8) != 0)
+        return ResultUnknownFormat;
+    if (file.ReadExact(head + 8, 4) != ResultOk)
+        return ResultReadError;
+    uint32_t members = LoadLe32(head + 8);
+    if (members == 0)
+        return ResultUnknownFormat;
+    // One read per record; a count larger than the file can hold ends with a
+    // short read within fileSize / 40 records.
+    for (uint32_t i = 0; i < members; ++i) {
+        uint8_t record[BinRecordSize];
+        if (file.ReadExact(record, BinRecordSize) != ResultOk)
+            return ResultReadError;
+        uint32_t offset = LoadLe32(record + 32);
+        uint32_t size = LoadLe32(record + 36);
+        if (offset > fileSize || size > fileSize - offset)
+            return ResultUnknownFormat;
+    }
+    if (count)
+        *count = members;
+    return ResultOk;
+}
+
+Result IndexBin(const ArchiveFile& file, uint32_t /*archiveSize*/, uint32_t count,
+                ArchiveEntry* entries) {
+    // The probe saw count records inside the file, so d does not wrap.
+    uint32_t d = BinDirectoryStart;
+    for (uint32_t k = 0; k < count; ++k, d += BinRecordSize) {
+        uint8_t record[BinRecordSize];
+        if (file.ReadAt(d, record, BinRecordSize) != ResultOk)
+            return ResultReadError;
+        uint32_t offset = LoadLe32(record + 32);
+        uint32_t size = LoadLe32(record + 36);
+
+        // The head is read whole whatever the member's size.
+        uint8_t head[8];
+        if (file.ReadAt(offset, head, 8) != ResultOk)
+            return ResultReadError;
+        uint32_t filesize = size;
+        if (LoadLe32(head) == AcpFormTag)
+            filesize = LoadBe32(head + 4);
+
+        uint8_t decoded[LzwPeekMaxBytes];
+        uint32_t decodedSize = 0;
+        Result result = PeekMember(file, offset, size, LzwPeekMaxBytes, decoded, decodedSize);
+        if (result != ResultOk)
+            return result;
+        // Fewer than 14 decoded bytes cannot hold a DIFF header.
+        if (decodedSize >= DiffTestBytes && std::memcmp(decoded, "DIFF", 4) == 0)
+            filesize =
+                BmpFileSize(LoadLe32(decoded + 4), LoadLe32(decoded + 8), LoadLe16(decoded + 12));
+
+        ArchiveEntry& entry = entries[k];
+        entry.kind = ArchiveKind::Bin;
+        entry.baseIndex = 0;
+        entry.info = MakeMemberRecord(offset, size, filesize);
+        CopyBinName(entry.info.filename, record);
+    }
+    return ResultOk;
+}
+
+} // namespace quorlend

@@ -1,0 +1,19 @@
+#pragma once
+// BIN: "ACPXPK01", a member count and 40-byte directory records (a 32-byte
+// name, offset, stored size); every member is an LZW member stream.
+#include "formats/ArchiveKinds.h"
+
+namespace quorlend {
+
+constexpr uint32_t BinDirectoryStart = 12;
+constexpr uint32_t BinRecordSize = 40;
+constexpr uint32_t BinNameSize = 32;
+
+Result ProbeBin(const char* path, uint32_t* count);
+// Lists each member with the size extraction will deliver: the stored size,
+// the "acp" form's decoded size, or the BMP file size of a DIFF image, which
+// it learns by decoding the member's first 32 bytes.
+Result IndexBin(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
+                ArchiveEntry* entries);
+
+} // namespace quorlend

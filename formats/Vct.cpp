@@ -1,0 +1,81 @@
+#include "formats/Vct.h"
+
+#include "common/ByteOrder.h"
+
+namespace quorlend {
+
+void BuildVctName(char* filename, const uint8_t* record) {
+    uint32_t length = 0;
+    for (uint32_t i = 0; i < VctNameSize && record[i] != ' ' && record[i] != 0; ++i)
+        filename[length++] = char(record[i]);
+    const uint8_t* extension = record + VctNameSize;
+    uint32_t extensionLength = 0;
+    while (extensionLength < VctExtensionSize && extension[extensionLength] != '_' &&
+           extension[extensionLength] != 0)
+        ++extensionLength;
+    if (extensionLength > 0 && extension[0] != '.')
+        filename[length++] = '.';
+    for (uint32_t i = 0; i < extensionLength; ++i)
+        filename[length++] = char(extension[i]);
+    filename[length] = '\0';
+}
+
+Result ProbeVct(const char* path, uint32_t* count) {
+    ArchiveFile file;
+    if (file.Open(path) != ResultOk)
+        return ResultReadError;
+    uint32_t fileSize = 0;
+    if (file.Size(fileSize) != ResultOk)
+        return ResultReadError;
+    uint8_t items = 0;
+    if (file.ReadExact(&items, 1) != ResultOk)
+        return ResultReadError;
+    uint8_t field[4];
+    if (file.ReadAt(3 * uint32_t(items) + 1, field, 4) != ResultOk)
+        return ResultReadError;
+    uint32_t members = LoadLe32(field);
+    if (members == 0)
+        return ResultUnknownFormat;
+    for (uint32_t i = 0; i < members; ++i) {
+        uint8_t record[VctRecordSize];
+        if (file.ReadExact(record, VctRecordSize) != ResultOk)
+            return ResultReadError;
+        uint32_t offset = LoadLe32(record + 24);
+        uint32_t size = LoadLe32(record + 28);
+        if (offset >= fileSize || size > fileSize - offset)
+            return ResultUnknownFormat;
+    }
+    if (count)
+        *count = members;
+    return ResultOk;
+}
+
+Result IndexVct(const ArchiveFile& file, uint32_t /*archiveSize*/, uint32_t count,
+                ArchiveEntry* entries) {
+    uint8_t items = 0;
+    if (file.ReadAt(0, &items, 1) != ResultOk)
+        return ResultReadError;
+    // The probe saw count records inside the file, so d does not wrap.
+    uint32_t d = 3 * uint32_t(items) + 5;
+    if (file.SeekTo(d) != ResultOk)
+        return ResultReadError;
+    for (uint32_t k = 0; k < count; ++k, d += VctRecordSize) {
+        uint8_t record[VctRecordSize];
+        if (file.ReadAt(d, record, VctRecordSize) != ResultOk)
+            return ResultReadError;
+        uint32_t offset = LoadLe32(record + 24);
+        uint32_t size = LoadLe32(record + 28);
+        uint8_t decodedSize[4];
+        if (file.ReadAt(offset, decodedSize, 4) != ResultOk)
+            return ResultReadError;
+
+        ArchiveEntry& entry = entries[k];
+        entry.kind = ArchiveKind::Vct;
+        entry.baseIndex = 0;
+        entry.info = MakeMemberRecord(offset, size, LoadLe32(decodedSize));
+        BuildVctName(entry.info.filename, record);
+    }
+    return ResultOk;
+}
+
+} // namespace quorlend

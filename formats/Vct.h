@@ -1,0 +1,24 @@
+#pragma once
+// VCT: a byte n and n three-byte items (not read), a member count and 32-byte
+// directory records (a 20-character name, a 4-character extension, offset,
+// stored size); every member is an LZW member stream of the plain form.
+#include "formats/ArchiveKinds.h"
+
+namespace quorlend {
+
+constexpr uint32_t VctRecordSize = 32;
+constexpr uint32_t VctNameSize = 20;
+constexpr uint32_t VctExtensionSize = 4;
+
+Result ProbeVct(const char* path, uint32_t* count);
+// Lists each member with the decoded size of its first four stored bytes;
+// decodes nothing.
+Result IndexVct(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
+                ArchiveEntry* entries);
+
+// The member name of a record: the name up to its first space or zero byte,
+// then, unless the extension (up to its first underscore or zero byte) is
+// empty, a full stop when it does not begin with one, and the extension.
+void BuildVctName(char* filename, const uint8_t* record);
+
+} // namespace quorlend

@@ -1,0 +1,154 @@
+#include "payload/DiffToBmp.h"
+
+#include "common/BackgroundColor.h"
+#include "common/BmpRowStride.h"
+#include "common/ByteOrder.h"
+#include "common/Check.h"
+#include "common/MovableBlock.h"
+
+#include <cstring>
+
+namespace quorlend {
+namespace {
+
+// One background pixel as the bit count lays it out: 32 bits blue, green,
+// red, 0; 24 bits blue, green, red; 16 bits the 5-5-5 value; other bit
+// counts carry palette indices, and without a palette the background is 0.
+uint32_t BackgroundPixel(uint16_t bitCount, uint32_t color, uint8_t pixel[4]) {
+    uint8_t blue = uint8_t(color), green = uint8_t(color >> 8), red = uint8_t(color >> 16);
+    switch (bitCount) {
+    case 32:
+        pixel[0] = blue, pixel[1] = green, pixel[2] = red, pixel[3] = 0;
+        return 4;
+    case 24:
+        pixel[0] = blue, pixel[1] = green, pixel[2] = red;
+        return 3;
+    case 16:
+        StoreLe16(pixel, uint16_t((red >> 3) << 10 | (green >> 3) << 5 | (blue >> 3)));
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+// Fills every row with as many background pixels as it holds (at most
+// width) and zeroes the rest of the row, so no byte of the area is left
+// unset and none outside it is touched.
+void FillBackground(uint8_t* pixels, uint32_t area, uint32_t stride, uint32_t width,
+                    uint16_t bitCount, uint32_t color) {
+    if (stride == 0)
+        return;
+    uint8_t pixel[4];
+    uint32_t pixelSize = BackgroundPixel(bitCount, color, pixel);
+    uint32_t perRow = pixelSize ? stride / pixelSize : 0;
+    if (perRow > width)
+        perRow = width;
+    uint32_t filled = perRow * pixelSize; // <= stride
+
+    // 16 pixels of pattern, copied in pieces along the row.
+    uint8_t pattern[64];
+    for (uint32_t i = 0; pixelSize && i < 16; ++i)
+        std::memcpy(pattern + i * pixelSize, pixel, pixelSize);
+    uint32_t patternSize = 16 * pixelSize;
+
+    for (uint32_t rowStart = 0; stride <= area - rowStart; rowStart += stride) {
+        uint8_t* row = pixels + rowStart;
+        uint32_t done = 0;
+        for (; patternSize && filled - done >= patternSize; done += patternSize)
+            std::memcpy(row + done, pattern, patternSize);
+        std::memcpy(row + done, pattern, filled - done);
+        std::memset(row + filled, 0, stride - filled);
+    }
+}
+
+void WriteBmpHeader(uint8_t* bmp, uint32_t size, uint32_t width, uint32_t height,
+                    uint16_t bitCount) {
+    std::memset(bmp, 0, BmpHeaderSize);
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    StoreLe32(bmp + 2, size);
+    StoreLe32(bmp + 10, BmpHeaderSize);
+    StoreLe32(bmp + 14, 40);
+    StoreLe32(bmp + 18, width);
+    StoreLe32(bmp + 22, height);
+    StoreLe16(bmp + 26, 1);
+    StoreLe16(bmp + 28, bitCount);
+}
+
+// Runs the operation stream over the pixel area. The stream starts at the
+// top image row, the last row of the area. An operation that would move the
+// cursor or the row start outside the area, a copy whose bytes are not all
+// in the stream or not all inside the area, and a 0 byte with nothing after
+// it end the stream there; what was drawn stays.
+void ApplyOperations(const uint8_t* diff, uint32_t diffSize, uint8_t* pixels, uint32_t area,
+                     uint32_t stride, uint32_t bytesPerPixel) {
+    if (stride == 0 || area < stride)
+        return; // no rows to draw on
+    uint32_t rowStart = area - stride;
+    uint32_t cursor = rowStart; // 0..area
+    uint32_t at = DiffHeaderSize;
+    while (at < diffSize) {
+        uint32_t op = diff[at++];
+        if (op != 0) {
+            if (bytesPerPixel && op > (area - cursor) / bytesPerPixel)
+                return;
+            cursor += op * bytesPerPixel;
+            continue;
+        }
+        if (at == diffSize)
+            return;
+        uint32_t argument = diff[at++];
+        if (argument == 0) {
+            if (rowStart < stride)
+                return;
+            rowStart -= stride;
+            cursor = rowStart;
+        } else if (argument == 1) {
+            return;
+        } else {
+            uint32_t pixelCount = argument - 1;
+            if (bytesPerPixel && pixelCount > (diffSize - at) / bytesPerPixel)
+                return;
+            uint32_t bytes = pixelCount * bytesPerPixel; // <= diffSize - at
+            if (bytes > area - cursor)
+                return;
+            std::memcpy(pixels + cursor, diff + at, bytes);
+            cursor += bytes;
+            at += bytes;
+        }
+    }
+}
+
+} // namespace
+
+uint8_t* ConvertDiffToBmp(const uint8_t* diffBytes, uint32_t diffSize,
+                          platform::MemoryHandle* bmpHandle) {
+    *bmpHandle = nullptr;
+    QUORLEND_CHECK(diffSize > DiffHeaderSize);
+    if (diffSize < DiffHeaderSize)
+        return nullptr;
+    uint32_t width = LoadLe32(diffBytes + 4);
+    uint32_t height = LoadLe32(diffBytes + 8);
+    uint16_t bitCount = LoadLe16(diffBytes + 12);
+    // The operations step by the 32-bit reading of the bit count.
+    uint32_t bytesPerPixel = LoadLe32(diffBytes + 12) / 8;
+
+    uint32_t stride = BmpRowStride(width, bitCount);
+    // A file whose size wraps past 32 bits could not hold its own rows.
+    if (height != 0 && stride > (0xFFFFFFFFu - BmpHeaderSize) / height)
+        return nullptr;
+    uint32_t area = stride * height;
+    uint32_t size = area + BmpHeaderSize;
+
+    MovableBlock block;
+    uint8_t* bmp = nullptr;
+    if (!block.Allocate(size, false) || (bmp = block.Lock()) == nullptr)
+        return nullptr;
+    FillBackground(bmp + BmpHeaderSize, area, stride, width, bitCount, BackgroundColor.load());
+    WriteBmpHeader(bmp, size, width, height, bitCount);
+    ApplyOperations(diffBytes, diffSize, bmp + BmpHeaderSize, area, stride, bytesPerPixel);
+    *bmpHandle = block.TakeHandle();
+    return bmp;
+}
+
+} // namespace quorlend

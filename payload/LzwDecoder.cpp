@@ -1,0 +1,89 @@
+#include "payload/LzwDecoder.h"
+
+#include "common/ByteOrder.h"
+#include "payload/DiffToBmp.h"
+
+#include <cstring>
+
+namespace quorlend {
+
+bool ReadDecodedSize(const uint8_t* stored, uint32_t storedSize, LzwExpander& expander,
+                     uint32_t& decodedSize) {
+    if (storedSize < LzwPlainHeaderSize)
+        return false;
+    uint32_t tag = LoadLe32(stored);
+    if (tag != AcpFormTag) {
+        decodedSize = tag;
+        return true;
+    }
+    // The "acp" size goes through the bit reader, which makes it big-endian.
+    return expander.ReadBits(32, decodedSize);
+}
+
+Result LzwDecoder::Load(const ArchiveFile& file, uint32_t position, uint32_t compressedSize) {
+    compressed_.Release();
+    dictionary_.Release();
+    decodeStack_.Release();
+    if (!compressed_.Allocate(compressedSize) || !dictionary_.Allocate(LzwWorkAreaSize) ||
+        !decodeStack_.Allocate(LzwWorkAreaSize))
+        return ResultNoMemory;
+    // The dictionary needs no clearing: an entry never defined is read as
+    // prefix 0, suffix 0 without being looked at (LzwExpander keeps track).
+    Result result = file.ReadAt(position, compressed_.data(), compressedSize);
+    if (result != ResultOk)
+        return result;
+
+    LzwWorkAreas areas{static_cast<LzwEntry*>(static_cast<void*>(dictionary_.data())),
+                       LzwDictionaryEntries, decodeStack_.data(), LzwWorkAreaSize};
+    uint32_t first = compressedSize < LzwPlainHeaderSize ? compressedSize : LzwPlainHeaderSize;
+    expander_.Start(areas, compressed_.data(), first, compressedSize, nullptr);
+    return ResultOk;
+}
+
+uint8_t* LzwDecoder::Expand(MovableBlock& output, uint32_t& size) {
+    uint32_t cap = size;
+    size = 0;
+    output.Free();
+    uint32_t decodedSize = 0;
+    if (!ReadDecodedSize(compressed_.data(), compressed_.size(), expander_, decodedSize))
+        return nullptr;
+    uint32_t n = decodedSize < cap ? decodedSize : cap;
+    if (n == 0 || !output.Allocate(n, true))
+        return nullptr;
+    uint8_t* bytes = output.Lock();
+    if (!bytes) {
+        output.Free();
+        return nullptr;
+    }
+    expander_.Run(bytes, n);
+    size = n;
+    return bytes;
+}
+
+platform::MemoryHandle LzwDecoder::Decode(uint32_t outputCap) {
+    MovableBlock result;
+    uint32_t size = outputCap;
+    uint8_t* bytes = Expand(result, size);
+    if (!bytes)
+        return nullptr;
+    if (size > DiffConversionThreshold && std::memcmp(bytes, "DIFF", 4) == 0) {
+        platform::MemoryHandle bmp = nullptr;
+        if (ConvertDiffToBmp(bytes, size, &bmp))
+            result.Adopt(bmp); // frees the decoded block
+    }
+    result.UnlockFully();
+    return result.TakeHandle();
+}
+
+Result DecodeMember(const ArchiveFile& file, uint32_t position, uint32_t compressedSize,
+                    platform::MemoryHandle* outputHandle, uint32_t outputCap) {
+    LzwDecoder decoder;
+    Result result = decoder.Load(file, position, compressedSize);
+    if (result != ResultOk)
+        return result;
+    platform::MemoryHandle handle = decoder.Decode(outputCap);
+    *outputHandle = handle;
+    return handle ? ResultOk : ResultUnknownFormat;
+}
+
+} // namespace quorlend

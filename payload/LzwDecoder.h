@@ -1,0 +1,50 @@
+#pragma once
+// Decoding of one LZW member stream into a movable block: the decoder's
+// context for one call, and DecodeMember, which runs it.
+#include "common/ArchiveFile.h"
+#include "common/MovableBlock.h"
+#include "common/Result.h"
+#include "common/ScratchMemory.h"
+#include "payload/LzwExpander.h"
+#include "platform/Platform.h"
+
+#include <cstdint>
+
+namespace quorlend {
+
+class LzwDecoder {
+public:
+    // Allocates the stored-bytes block and the two work areas, then reads the
+    // member's compressedSize stored bytes at position in one read.
+    // ResultNoMemory or ResultReadError; the blocks go with the decoder.
+    Result Load(const ArchiveFile& file, uint32_t position, uint32_t compressedSize);
+    // Expand, then the DIFF step; the unlocked result block, or null.
+    platform::MemoryHandle Decode(uint32_t outputCap);
+    // Decodes into a zero-filled block of N = min(decoded size, size) bytes,
+    // left locked in `output`; size becomes N. Null (size 0, output empty)
+    // when N is 0, the header is not all there, or the block cannot be had.
+    uint8_t* Expand(MovableBlock& output, uint32_t& size);
+    void ResetDictionary() { expander_.ResetDictionary(); }
+    bool ReadBits(uint32_t count, uint32_t& value) { return expander_.ReadBits(count, value); }
+
+private:
+    ScratchBlock compressed_;
+    ScratchBlock dictionary_;
+    ScratchBlock decodeStack_;
+    LzwExpander expander_;
+};
+
+// Decodes compressedSize stored bytes at position with at most outputCap
+// decoded bytes. ResultOk: *outputHandle is an unlocked movable block (a BMP
+// file when the data was a DIFF image longer than 32 bytes). ResultUnknownFormat:
+// *outputHandle is null. ResultNoMemory, ResultReadError: not written.
+Result DecodeMember(const ArchiveFile& file, uint32_t position, uint32_t compressedSize,
+                    platform::MemoryHandle* outputHandle, uint32_t outputCap);
+
+// The decoded size a member's header states; for the "acp" form it is read
+// through the expander's bit reader, which must stand at byte 4. False when
+// the stored bytes are too few to hold the header.
+bool ReadDecodedSize(const uint8_t* stored, uint32_t storedSize, LzwExpander& expander,
+                     uint32_t& decodedSize);
+
+} // namespace quorlend
