@@ -10,9 +10,8 @@ shift
 export WINEPREFIX="$build_dir/wineprefix"
 export WINEARCH=win32
 export WINEDEBUG=-all
-# No Mono or Gecko installers, no window.
+# No Mono or Gecko installers.
 export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
-unset DISPLAY WAYLAND_DISPLAY
 
 if [[ ${1:-} == --stop ]]; then
     if [[ -d $WINEPREFIX ]]; then
@@ -29,7 +28,8 @@ if [[ ! -e $ready ]]; then
     flock 9
     if [[ ! -e $ready ]]; then
         rm -rf "$WINEPREFIX"
-        wineboot -i >/dev/null 2>&1
+        # Without a display, so that the prefix is made without any window.
+        env -u DISPLAY -u WAYLAND_DISPLAY wineboot -i >/dev/null 2>&1
         wineserver -w
         touch "$ready"
     fi

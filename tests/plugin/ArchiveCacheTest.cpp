@@ -44,8 +44,10 @@ TEST_F(ArchiveCacheTest, AnotherSpellingOfTheSameFileLoadsAgain) {
 
 TEST_F(ArchiveCacheTest, PathsDifferingInCaseAreDifferentArchives) {
     std::string lower = dir_.Write("case.vaf", Archive(2));
-    std::string upper = dir_.Write("CASE.vaf", Archive(3));
     EXPECT_EQ(ListArchive(lower).members.size(), 2u);
+    // On a file system that ignores case (Windows) this rewrites the same
+    // file; either way the other spelling must load again.
+    std::string upper = dir_.Write("CASE.vaf", Archive(3));
     EXPECT_EQ(ListArchive(upper).members.size(), 3u);
     EXPECT_EQ(CachedPath(), upper);
 }
@@ -91,6 +93,14 @@ TEST_F(ArchiveCacheTest, PathTooLongToCacheIsServedWithoutCaching) {
     ASSERT_GT(longPath.size(), CachedPathLength);
 
     HostListing listing = ListArchive(longPath);
+#if defined(_WIN32)
+    // The ANSI file functions refuse paths longer than MAX_PATH, so no
+    // archive can be named this way: the call fails like any unreadable file
+    // and the cache keeps what it held.
+    EXPECT_EQ(listing.result, ResultUnknownFormat);
+    EXPECT_EQ(CachedPath(), cached);
+    return;
+#endif
     ASSERT_EQ(listing.result, ResultOk);
     EXPECT_EQ(listing.members.size(), 4u);
     HostMember member = ExtractMember(longPath, listing.members[3].position);
@@ -102,6 +112,9 @@ TEST_F(ArchiveCacheTest, PathTooLongToCacheIsServedWithoutCaching) {
 }
 
 TEST_F(ArchiveCacheTest, PathOfExactlyTheCapacityIsCached) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the ANSI file functions refuse paths longer than MAX_PATH (260)";
+#endif
     std::string folder = DeepFolder(dir_.path(), 200);
     std::string name(CachedPathLength - folder.size() - 1, 'n');
     std::string path = folder + "/" + name;

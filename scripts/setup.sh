@@ -1,0 +1,53 @@
+#!/bin/bash
+# Installs what a Debian 12 machine needs to build and test Quorlend: the
+# native compilers and libraries, the MinGW-w64 cross compilers, and Wine with
+# 32-bit support. Quick and quiet when everything is already there: apt-get
+# runs only for packages that are missing.
+set -euo pipefail
+
+packages=(
+    cmake ninja-build g++ clang clang-format
+    googletest libgtest-dev libbenchmark-dev libclang-rt-14-dev
+    g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+    wine wine32:i386 xvfb imagemagick python3-pil
+)
+
+as_root() {
+    if [[ $(id -u) -eq 0 ]]; then
+        "$@"
+    elif command -v sudo >/dev/null; then
+        sudo "$@"
+    else
+        echo "setup: need root (or sudo) to run: $*" >&2
+        exit 1
+    fi
+}
+
+installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    echo "setup: adding the i386 architecture for 32-bit Wine"
+    as_root dpkg --add-architecture i386
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    installed "$package" || missing+=("$package")
+done
+
+if ((${#missing[@]} == 0)); then
+    echo "setup: all ${#packages[@]} packages present"
+    exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+as_root apt-get update -qq
+as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null 2>&1 ||
+    as_root apt-get install -y --no-install-recommends "${missing[@]}"
+for package in "${missing[@]}"; do
+    installed "$package" || { echo "setup: $package did not install" >&2; exit 1; }
+done
+echo "setup: done"

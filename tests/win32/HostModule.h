@@ -1,0 +1,68 @@
+#pragma once
+// The module as a host sees it: loaded with LoadLibraryA, its six functions
+// found by name, called with the Windows API calling convention, and the
+// blocks it hands over read with the global-memory calls.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorlend::host {
+
+using GetPluginInfoFn = int(WINAPI*)(int infoNumber, char* buffer, int bufferLength);
+using IsSupportedFn = int(WINAPI*)(const char* path, DWORD fileHead);
+using GetArchiveInfoFn = int(WINAPI*)(const char* path, LONG offset, UINT flags,
+                                      HGLOBAL* listHandle);
+using GetFileInfoFn = int(WINAPI*)(const char* path, LONG offset, const char* memberName,
+                                   UINT flags, void* info);
+using ProgressFn = int(WINAPI*)(int, int, LONG);
+using GetFileFn = int(WINAPI*)(const char* path, LONG position, HGLOBAL* memberHandle, UINT flags,
+                               ProgressFn progressCallback, LONG callbackData);
+using ConfigurationDlgFn = int(WINAPI*)(HWND parent, int function);
+
+struct Exports {
+    ConfigurationDlgFn ConfigurationDlg = nullptr;
+    GetArchiveInfoFn GetArchiveInfo = nullptr;
+    GetFileFn GetFile = nullptr;
+    GetFileInfoFn GetFileInfo = nullptr;
+    GetPluginInfoFn GetPluginInfo = nullptr;
+    IsSupportedFn IsSupported = nullptr;
+};
+
+// Set once by main from the command line.
+void SetModulePath(const std::string& path);
+const std::string& ModulePath();
+
+// The loaded module for the whole test run (loaded on first use, freed at
+// exit); null when it could not be loaded.
+HMODULE LoadedModule();
+// The six functions by name; a test fails (and gets nulls) when one is missing.
+const Exports& ModuleExports();
+
+// The 428-byte member record, read field by field from its bytes.
+constexpr uint32_t RecordSize = 428;
+struct MemberRecord {
+    std::string method; // the 8 bytes as they are
+    uint32_t position = 0;
+    uint32_t compsize = 0;
+    uint32_t filesize = 0;
+    uint32_t timestamp = 0;
+    std::vector<uint8_t> path;     // all 200 bytes
+    std::vector<uint8_t> filename; // all 200 bytes
+    uint32_t crc = 0;
+    std::string Name() const; // filename up to its terminator
+};
+MemberRecord ReadRecord(const uint8_t* bytes);
+
+// What the host learns from a block it received: its size, its lock count
+// before the host locks it, and its bytes. The block is freed afterwards.
+struct ReceivedBlock {
+    SIZE_T size = 0;
+    UINT lockCount = 0;
+    bool lockable = false;
+    std::vector<uint8_t> bytes;
+};
+ReceivedBlock Receive(HGLOBAL block);
+
+} // namespace quorlend::host
