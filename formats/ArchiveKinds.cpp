@@ -7,21 +7,6 @@
 #include "formats/Vct.h"
 
 namespace quorlend {
-namespace {
-
-// Kinds not yet served decline every file, so the chain moves on.
-Result DeclineProbe(const char*, uint32_t*) {
-    return ResultUnknownFormat;
-}
-Result DeclineIndex(const ArchiveFile&, uint32_t, uint32_t, ArchiveEntry*) {
-    return ResultUnknownFormat;
-}
-Result DeclineMember(const MemberSource&, MovableBlock&, uint8_t*) {
-    return ResultUnknownFormat;
-}
-
-} // namespace
-
 const ArchiveKindInfo ArchiveKinds[ArchiveKindCount] = {
     {ArchiveKind::Smssm, "SMSSM", ProbeSmssm, IndexSmssm, BlockMaker::Frame, ComposeSmssmMember},
     {ArchiveKind::Vaf, "VAF", ProbeVaf, IndexVaf, BlockMaker::Frame, CopyVafMember},
