@@ -28,7 +28,7 @@ MovableHeader* HeaderOf(MemoryHandle block) {
 } // namespace
 
 MemoryHandle AllocMovable(uint32_t size, bool zeroInit) {
-    if (faults::Inject(Operation::Allocation))
+    if (faults::InjectAllocation(size))
         return nullptr;
     void* raw = std::malloc(sizeof(MovableHeader) + size_t(size));
     if (!raw)
@@ -77,7 +77,7 @@ void FreeMovable(MemoryHandle block) {
 }
 
 void* AllocFixed(uint32_t size, bool zeroInit) {
-    if (faults::Inject(Operation::Allocation))
+    if (faults::InjectAllocation(size))
         return nullptr;
     // malloc(0) may return null; a fixed block of 0 bytes is still a block.
     void* block = zeroInit ? std::calloc(1, size ? size : 1) : std::malloc(size ? size : 1);
