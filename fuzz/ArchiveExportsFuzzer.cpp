@@ -8,6 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace quorlend::fuzz;
+    BeginInput();
     if (size > MaxInputSize)
         return 0;
     DriveExports(WriteInputFile(data, size, QUORLEND_FUZZ_FILE_NAME));

@@ -53,6 +53,10 @@ void ConsumeBlock(platform::MemoryHandle block) {
 
 } // namespace
 
+void BeginInput() {
+    faults::LimitAllocationSize(MaxAllocation);
+}
+
 void Require(bool condition, const char* what) {
     if (!condition) {
         std::fprintf(stderr, "broken promise: %s\n", what);
@@ -106,8 +110,6 @@ void DriveExports(const std::string& path) {
 
         for (size_t i = 0; i < records.size() && i < MaxMembersExtracted; ++i) {
             RequireRecordShape(records[i]);
-            if (records[i].filesize > MaxExtractedMember)
-                continue;
             platform::MemoryHandle member = nullptr;
             const int got =
                 GetFile(p, records[i].position, &member, FlagMemberToMemory, nullptr, 0);

@@ -12,10 +12,14 @@ namespace quorlend::fuzz {
 // in the first few kilobytes, and big inputs only slow the fuzzer down.
 constexpr size_t MaxInputSize = 64 * 1024;
 
-// Members the host extracts are capped at this size. Hostile headers can ask
-// for blocks of gigabytes, which the module allocates as the archive says;
-// that is the host's memory, not a fault, and only slows the fuzzer down.
-constexpr uint32_t MaxExtractedMember = 16 * 1024 * 1024;
+// Allocations above this fail, as on a machine with less memory. Hostile
+// headers can ask for blocks of gigabytes, which the module allocates as the
+// archive says; that is the host's memory, not a fault, and only slows the
+// fuzzer down (or trips its memory limit).
+constexpr uint32_t MaxAllocation = 16 * 1024 * 1024;
+
+// Every target calls this first: sets the allocation limit.
+void BeginInput();
 
 // Aborts with the message when the condition is false: a broken promise.
 void Require(bool condition, const char* what);

@@ -41,6 +41,33 @@ Bytes Chain(const std::vector<Bytes>& pictures, const std::vector<int8_t>& bases
     return out.bytes();
 }
 
+// A DIFF image without its magic (the target adds it): width, height, the
+// bit count with its zero high half, 16 unread bytes, then the operations.
+Bytes DiffImage(uint32_t width, uint32_t height, uint16_t bitCount, const Bytes& operations) {
+    ByteWriter out;
+    out.Le32(width).Le32(height).Le16(bitCount).Le16(0).Fill(16, 0).Bytes(operations);
+    return out.bytes();
+}
+
+// The 2 x 2 image of 32 bits: copy 2 pixels, next row, copy 1 pixel after a
+// skip of 1, end; and the same shape for every other bit count, with pixels
+// of bitCount / 8 bytes (none for 1 and 4 bits).
+std::vector<Seed> DiffSeeds() {
+    std::vector<Seed> seeds;
+    for (uint16_t bits : {1, 4, 8, 16, 24, 32}) {
+        const uint32_t pixel = bits / 8;
+        ByteWriter ops;
+        ops.U8(0).U8(3).Fill(2 * pixel, 0x11).U8(0).U8(0).U8(1).U8(0).U8(2).Fill(pixel, 0x22);
+        ops.U8(0).U8(1);
+        seeds.push_back({"fuzz_diff_to_bmp", "diff-" + std::to_string(bits),
+                         DiffImage(2, 2, bits, ops.bytes())});
+    }
+    seeds.push_back({"fuzz_diff_to_bmp", "only-end", DiffImage(640, 480, 32, {0, 1})});
+    seeds.push_back({"fuzz_diff_to_bmp", "odd-width-24",
+                     DiffImage(13, 3, 24, {5, 0, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9})});
+    return seeds;
+}
+
 } // namespace
 
 std::vector<Seed> Seeds() {
@@ -69,6 +96,8 @@ std::vector<Seed> Seeds() {
                      Chain({pictures[0], pictures[2], pictures[2]}, {-1, 0, 1}, 2)});
     seeds.push_back(
         {"fuzz_smssm_composition", "loop", Chain({pictures[2], pictures[2]}, {1, 0}, 0)});
+    for (Seed& seed : DiffSeeds())
+        seeds.push_back(std::move(seed));
     return seeds;
 }
 

@@ -25,6 +25,7 @@ constexpr uint32_t RefusedAreaCap = 4096;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace quorlend;
     using namespace quorlend::fuzz;
+    BeginInput();
     if (size < SmssmPictureHeaderSize + 1 || size > MaxInputSize)
         return 0;
     const SmssmPictureHeader header = ReadSmssmPictureHeader(data);

@@ -23,6 +23,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace quorlend;
     using namespace quorlend::fuzz;
+    BeginInput();
     if (size < 3 || size > MaxInputSize)
         return 0;
     const uint32_t count = 1 + data[0] % 4;
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     uint32_t bmpLength = entryIndex < count ? entries[entryIndex].info.filesize : BmpHeaderSize;
     bmpLength = bmpLength > shortfall ? bmpLength - shortfall : 0;
-    if (bmpLength > MaxExtractedMember)
+    if (bmpLength > MaxAllocation)
         return 0;
 
     const std::string& path = WriteInputFile(archive, archiveSize, "composition.dat");

@@ -2,6 +2,7 @@
 
 #include "tests/support/ArchiveWriters.h"
 #include "tests/support/ByteWriter.h"
+#include "tests/support/SmssmEncoder.h"
 
 namespace quorlend::hardening {
 namespace {
@@ -20,39 +21,20 @@ RepresentativeArchive VafArchive() {
                                       Text("plain member")})};
 }
 
-// The container around pictures: "SMSSM PIC" and 7 unread bytes, the
-// picture offsets, the file size and 0xFFFFFFFF closing them, one 16-bit
-// reference number per picture, then the pictures one after another.
-Bytes SmssmContainer(const std::vector<Bytes>& pictures, const std::vector<uint16_t>& references) {
-    const uint32_t m = uint32_t(pictures.size());
-    uint32_t offset = 24 + 6 * m;
-    uint32_t fileSize = offset;
-    for (const Bytes& picture : pictures)
-        fileSize += uint32_t(picture.size());
-    testing::ByteWriter out;
-    out.Field("SMSSM PIC", 16);
-    for (const Bytes& picture : pictures) {
-        out.Le32(offset);
-        offset += uint32_t(picture.size());
-    }
-    out.Le32(fileSize).Le32(0xFFFFFFFF);
-    for (uint16_t reference : references)
-        out.Le16(reference);
-    for (const Bytes& picture : pictures)
-        out.Bytes(picture);
-    return out.bytes();
-}
-
-// A full picture of 16 x 8 (an empty block and a 2-bit block), a difference
-// picture on it (reference number 1: picture 0), a difference on that one
-// (a chain of three), and a full 13 x 8 picture whose BMP rows need padding.
+// A photo-like full picture of 3 x 2 blocks, a difference picture on it
+// (reference number 1: picture 0), a difference on that one (a chain of
+// three), and a full picture 13 pixels wide whose BMP rows need padding.
 RepresentativeArchive SmssmArchive() {
+    const testing::SmssmPixels base = testing::MakePhotoLikePixels(3, 2, 7);
+    const testing::SmssmPixels changed = testing::MakeChangedPixels(base, 8);
+    const testing::SmssmPixels changedAgain = testing::MakeChangedPixels(changed, 9);
+    const testing::SmssmPixels narrow = testing::MakePhotoLikePixels(2, 1, 10);
     return {"SMSSM", "pictures.dat",
-            SmssmContainer({SmssmPicture(0, 16, 8, 2, 1, {0x80, 0x00}),
-                            SmssmPicture(1, 16, 8, 2, 1, {0x15, 0x80}),
-                            SmssmPicture(1, 16, 8, 2, 1, {0x80, 0x3F}),
-                            SmssmPicture(0, 13, 8, 2, 1, {0x2A, 0x80})},
-                           {0, 1, 2, 0})};
+            testing::WriteSmssmArchive(
+                {{testing::EncodeSmssmFullPicture(base), 0},
+                 {testing::EncodeSmssmDifferencePicture(base, changed), 1},
+                 {testing::EncodeSmssmDifferencePicture(changed, changedAgain), 2},
+                 {testing::EncodeSmssmFullPicture(narrow, {}, {0, 13, 8}), 0}})};
 }
 
 } // namespace
