@@ -1,7 +1,8 @@
 #!/bin/bash
 # Sets the machine up, then configures, builds and tests every preset, and
 # prints CTest's summary and the time of each. Exits non-zero when any step
-# of any preset fails. Adding a preset is one line in `presets`.
+# of any preset fails. Adding a preset is one line in `presets`; a preset
+# without a test preset of the same name (a fuzz build) is built only.
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -12,6 +13,10 @@ presets=(
     native-asan
     win32
 )
+# test-all.sh PRESET... runs only those.
+if (($#)); then
+    presets=("$@")
+fi
 jobs=${QUORLEND_JOBS:-8}
 
 # Every preset builds into build/<preset>; a cross preset's tests run in a
@@ -26,6 +31,7 @@ stop_wine() {
 trap stop_wine EXIT
 
 scripts/setup.sh || exit 1
+test_presets=$(ctest --list-presets 2>/dev/null)
 
 failed=()
 summary=()
@@ -42,12 +48,14 @@ for preset in "${presets[@]}"; do
         status="build failed"
     fi
     built=$SECONDS
-    if [[ $status == ok ]]; then
-        ctest --preset "$preset" >>"$log" 2>&1 || status="tests failed"
+    if [[ $status == ok ]] && ! grep -qF "\"$preset\"" <<<"$test_presets"; then
+        status="ok, built only"
+    elif [[ $status == ok ]]; then
+        ctest --preset "$preset" --no-tests=error >>"$log" 2>&1 || status="tests failed"
         # CTest's own summary: the pass count, any failed tests, the time.
         sed -n '/tests passed/,$p' "$log"
     fi
-    if [[ $status != ok ]]; then
+    if [[ $status != ok* ]]; then
         tail -n 60 "$log"
         failed+=("$preset")
     fi
