@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
+#include <filesystem>
 #include <unistd.h>
 #include <vector>
 
@@ -65,12 +65,12 @@ void Require(bool condition, const char* what) {
 }
 
 const std::string& WriteInputFile(const uint8_t* data, size_t size, const char* fileName) {
+    // One folder per process, so that parallel fuzzers never share a file.
     static const std::string path = [fileName] {
-        const char* base = std::getenv("TMPDIR");
-        std::string folder = std::string(base && *base ? base : "/tmp") + "/quorlend-fuzz-" +
-                             std::to_string(getpid());
-        mkdir(folder.c_str(), 0700);
-        return folder + "/" + fileName;
+        namespace fs = std::filesystem;
+        fs::path folder = fs::temp_directory_path() / ("quorlend-fuzz-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        return (folder / fileName).string();
     }();
     FILE* file = std::fopen(path.c_str(), "wb");
     Require(file != nullptr, "cannot write the input file");
