@@ -6,12 +6,14 @@ if(WIN32)
   set(QUORLEND_PLATFORM_SOURCES
     ${CMAKE_SOURCE_DIR}/platform/win32/Memory.cpp
     ${CMAKE_SOURCE_DIR}/platform/win32/Files.cpp
-    ${CMAKE_SOURCE_DIR}/platform/win32/Lock.cpp)
+    ${CMAKE_SOURCE_DIR}/platform/win32/Lock.cpp
+    ${CMAKE_SOURCE_DIR}/platform/win32/SettingsStore.cpp)
 else()
   set(QUORLEND_PLATFORM_SOURCES
     ${CMAKE_SOURCE_DIR}/platform/linux/Memory.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/Files.cpp
-    ${CMAKE_SOURCE_DIR}/platform/linux/Lock.cpp)
+    ${CMAKE_SOURCE_DIR}/platform/linux/Lock.cpp
+    ${CMAKE_SOURCE_DIR}/platform/linux/SettingsStore.cpp)
 endif()
 
 # quorlend_use_platform(<target> SHIPPED|HOOKED)

@@ -1,7 +1,8 @@
 # quorlend_add_test(<name> SOURCES <files...> [LIBRARIES <libs...>])
 # A GoogleTest program linked with the hooked platform backend, registered
 # with CTest as one test (it runs all its cases). Cross builds run it through
-# CMAKE_CROSSCOMPILING_EMULATOR.
+# CMAKE_CROSSCOMPILING_EMULATOR. Native test programs run with
+# XDG_CONFIG_HOME pointed at a private folder of their own.
 if(WIN32)
   if(NOT TARGET gtest)
     set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
@@ -20,6 +21,11 @@ function(quorlend_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} quorlend_test_support ${QUORLEND_GTEST_LIBS})
   quorlend_use_platform(${name} HOOKED)
+  if(NOT WIN32)
+    # Module detach saves the colour: keep every test out of the real
+    # user's settings file.
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/PrivateConfigHome.cpp)
+  endif()
   if(WIN32)
     target_link_options(${name} PRIVATE -static)
   endif()

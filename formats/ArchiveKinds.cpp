@@ -7,6 +7,7 @@
 #include "formats/Vct.h"
 
 namespace quorlend {
+
 const ArchiveKindInfo ArchiveKinds[ArchiveKindCount] = {
     {ArchiveKind::Smssm, "SMSSM", ProbeSmssm, IndexSmssm, BlockMaker::Frame, ComposeSmssmMember},
     {ArchiveKind::Vaf, "VAF", ProbeVaf, IndexVaf, BlockMaker::Frame, CopyVafMember},

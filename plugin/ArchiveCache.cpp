@@ -13,8 +13,18 @@ namespace {
 ArchiveCache archiveCache;
 
 // The lock is never entered twice by one thread: no operation calls another
-// while it holds it.
+// while it holds it. Checked builds keep a per-thread note of it; the shipped
+// module keeps none, since a thread_local there would take per-thread memory
+// from the runtime, outside the module's allocators, and the module turns
+// thread notifications off.
+#if defined(QUORLEND_ASSERTS)
 thread_local bool holdingCacheLock = false;
+void NoteCacheLockHeld(bool held) {
+    holdingCacheLock = held;
+}
+#else
+void NoteCacheLockHeld(bool) {}
+#endif
 
 void InstallIndex(const PathChar* path, IndexTable& table) {
     platform::FreeFixed(archiveCache.entries);
@@ -101,7 +111,7 @@ Result LoadArchiveIndex(const PathChar* path) {
 CacheSession::CacheSession() {
     QUORLEND_CHECK(!holdingCacheLock);
     platform::EnterLock(archiveCache.lock);
-    holdingCacheLock = true;
+    NoteCacheLockHeld(true);
     held_ = true;
 }
 
@@ -109,7 +119,7 @@ void CacheSession::Leave() {
     if (!held_)
         return;
     held_ = false;
-    holdingCacheLock = false;
+    NoteCacheLockHeld(false);
     platform::LeaveLock(archiveCache.lock);
 }
 

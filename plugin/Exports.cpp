@@ -1,5 +1,6 @@
 #include "plugin/Exports.h"
 
+#include "plugin/ConfigurationDialog.h"
 #include "plugin/MemberAccess.h"
 #include "plugin/PluginInfo.h"
 #include "plugin/ProbeChain.h"
@@ -77,8 +78,10 @@ extern "C" int QUORLEND_CALL GetFile(const char* path, uint32_t position,
     return result;
 }
 
-extern "C" int QUORLEND_CALL ConfigurationDlg(platform::WindowHandle /*parent*/,
-                                              int32_t /*function*/) {
-    // No settings dialog yet: every function code is refused.
-    return -1;
+extern "C" int QUORLEND_CALL ConfigurationDlg(platform::WindowHandle parent, int32_t function) {
+    // Function 1 is the settings dialog; no other function exists.
+    if (function != 1)
+        return -1;
+    ShowConfigurationDialog(parent);
+    return 0;
 }

@@ -64,24 +64,35 @@ constexpr TreeSteps MakeTreeSteps() {
 }
 constexpr TreeSteps Tree = MakeTreeSteps();
 
+// Whole bytes of Residual2 and Residual4 fields at once: the residuals that
+// one field byte holds, sign-extended through the small tables above, in
+// residual order.
+struct ByteExpansions {
+    uint8_t residual2[256][4];
+    uint8_t residual4[256][2];
+};
+constexpr ByteExpansions MakeByteExpansions() {
+    ByteExpansions table{};
+    for (uint32_t b = 0; b < 256; ++b) {
+        for (uint32_t k = 0; k < 4; ++k)
+            table.residual2[b][k] = Signed2[(b >> (6 - 2 * k)) & 3];
+        table.residual4[b][0] = Signed4[b >> 4];
+        table.residual4[b][1] = Signed4[b & 15];
+    }
+    return table;
+}
+constexpr ByteExpansions Expand = MakeByteExpansions();
+
 // Residuals of one component into work[0..63], from `data` (16 to 64 bytes).
 inline void UnpackResiduals(ComponentCoding coding, const uint8_t* data, uint8_t* work) {
     switch (coding) {
     case ComponentCoding::Residual2:
-        for (uint32_t j = 0; j < 16; ++j) {
-            const uint32_t b = data[j];
-            work[4 * j] = Signed2[b >> 6];
-            work[4 * j + 1] = Signed2[(b >> 4) & 3];
-            work[4 * j + 2] = Signed2[(b >> 2) & 3];
-            work[4 * j + 3] = Signed2[b & 3];
-        }
+        for (uint32_t j = 0; j < 16; ++j)
+            std::memcpy(work + 4 * j, Expand.residual2[data[j]], 4);
         break;
     case ComponentCoding::Residual4:
-        for (uint32_t j = 0; j < 32; ++j) {
-            const uint32_t b = data[j];
-            work[2 * j] = Signed4[b >> 4];
-            work[2 * j + 1] = Signed4[b & 15];
-        }
+        for (uint32_t j = 0; j < 32; ++j)
+            std::memcpy(work + 2 * j, Expand.residual4[data[j]], 2);
         break;
     case ComponentCoding::Residual6:
         for (uint32_t j = 0; j < 16; ++j) {

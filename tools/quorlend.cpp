@@ -4,6 +4,7 @@
 #include "common/Result.h"
 #include "plugin/Exports.h"
 #include "plugin/ModuleEntry.h"
+#include "tools/ConfigCommand.h"
 #include "tools/SafeName.h"
 
 #include <cerrno>
@@ -23,6 +24,7 @@ namespace {
 const char* const usage =
     "usage: quorlend list ARCHIVE\n"
     "       quorlend extract ARCHIVE [-o DIR] [NAME...]\n"
+    "       quorlend config [--blue B --green G --red R]\n"
     "       quorlend --help\n"
     "\n"
     "list     prints one line per member: name, position, stored size, size\n"
@@ -32,7 +34,11 @@ const char* const usage =
     "the\n"
     "         member. Names that could leave DIR (path separators, '..', drive\n"
     "         letters) are written under a safe name, and the tool says which.\n"
-    "         Pictures come out as BMP files, packed members decompressed.\n";
+    "         Pictures come out as BMP files, packed members decompressed.\n"
+    "config   prints the background colour that DIFF images are laid on, or sets it\n"
+    "         (all three components, each 0-255). It is kept in\n"
+    "         $XDG_CONFIG_HOME/quorlend/settings.conf (~/.config when XDG_CONFIG_HOME\n"
+    "         is not set), which the plug-in rewrites at every unload.\n";
 
 int Fail(const char* action, const std::string& subject, Result result) {
     std::fprintf(stderr, "quorlend: cannot %s '%s': %s (code %d)\n", action, subject.c_str(),
@@ -190,6 +196,8 @@ int main(int argc, char** argv) {
         std::fputs(usage, stdout);
         return 0;
     }
+    if (args[0] == "config") // attaches the module itself
+        return RunConfigCommand(argc - 1, argv + 1);
     ModuleSession module;
     if (args[0] == "list" && args.size() == 2)
         return RunList(args[1]);

@@ -30,6 +30,17 @@ struct Exports {
     IsSupportedFn IsSupported = nullptr;
 };
 
+// The result codes a host sees from the archive calls.
+constexpr int ResultOk = 0;
+constexpr int ResultNotImplemented = -1;
+constexpr int ResultUnknownFormat = 2;
+constexpr int ResultNoMemory = 4;
+constexpr int ResultReadError = 6;
+
+// What a host's output variables hold before a call that must not write them.
+inline const HGLOBAL UntouchedHandle = reinterpret_cast<HGLOBAL>(uintptr_t(0x5EED5EED));
+constexpr uint8_t UntouchedByte = 0xA5;
+
 // Set once by main from the command line.
 void SetModulePath(const std::string& path);
 const std::string& ModulePath();

@@ -1,6 +1,8 @@
 // The module file itself as a host finds it: it loads, its six functions are
 // there by name and by ordinal, and its version resource says what it is.
 #include "tests/win32/HostModule.h"
+#include "tests/support/ArchiveWriters.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +90,31 @@ TEST(HostModule, ConfigurationDlgRefusesFunctionCodesOtherThanOne) {
     ASSERT_NE(exports.ConfigurationDlg, nullptr);
     for (int function : {0, 2, 3, -1})
         EXPECT_EQ(exports.ConfigurationDlg(nullptr, function), -1) << function;
+}
+
+TEST(HostModule, BlocksOutliveTheModuleAndItAttachesAgainAfterDetach) {
+    // A second copy of the file is a module of its own, so that loading and
+    // freeing it runs the attach and detach routine each time.
+    testing::TempDir dir;
+    std::string copy = dir.PathOf("COPY.SPI");
+    ASSERT_TRUE(CopyFileA(ModulePath().c_str(), copy.c_str(), FALSE)) << GetLastError();
+    const testing::Bytes member = {'B', 'M', 1, 2, 3};
+    std::string archive = dir.Write("one.vaf", testing::WriteVafArchive({member}));
+    for (int round = 0; round < 3; ++round) {
+        HMODULE module = LoadLibraryA(copy.c_str());
+        ASSERT_NE(module, nullptr) << GetLastError();
+        EXPECT_NE(module, LoadedModule());
+        auto getFile = reinterpret_cast<GetFileFn>(
+            reinterpret_cast<void (*)()>(GetProcAddress(module, "GetFile")));
+        ASSERT_NE(getFile, nullptr);
+        HGLOBAL handle = nullptr;
+        EXPECT_EQ(getFile(archive.c_str(), 8, &handle, 0x100, nullptr, 0), 0);
+        ASSERT_TRUE(FreeLibrary(module));
+        // The host owns the block: it stays valid after the module is gone.
+        ReceivedBlock block = Receive(handle);
+        EXPECT_EQ(block.lockCount, 0u);
+        EXPECT_EQ(block.bytes, member) << "round " << round;
+    }
 }
 
 } // namespace

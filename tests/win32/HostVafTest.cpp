@@ -18,15 +18,6 @@ namespace {
 
 using testing::Bytes;
 
-constexpr int ResultOk = 0;
-constexpr int ResultNotImplemented = -1;
-constexpr int ResultUnknownFormat = 2;
-constexpr int ResultNoMemory = 4;
-
-// What a host variable holds before a call that must not write it.
-const HGLOBAL UntouchedHandle = reinterpret_cast<HGLOBAL>(uintptr_t(0x5EED5EED));
-constexpr uint8_t UntouchedByte = 0xA5;
-
 Bytes Text(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }

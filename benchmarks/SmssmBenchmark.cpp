@@ -1,0 +1,154 @@
+// DecodeSmssmBlocks on a 1024 x 1024 picture (128 x 128 blocks) in four
+// mixes, memcpy of the same 3-MiB pixel area for scale, and the extraction
+// of the last picture of a chain of 20 through GetFile.
+#include "plugin/Exports.h"
+#include "plugin/ModuleEntry.h"
+#include "smssm/SmssmBlockDecoder.h"
+#include "tests/support/ByteWriter.h"
+#include "tests/support/HostBlocks.h"
+#include "tests/support/SmssmEncoder.h"
+#include "tests/support/TempFiles.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+
+namespace {
+
+using namespace quorlend;
+using testing::Bytes;
+using testing::SmssmPixels;
+
+constexpr uint32_t Blocks = 128;
+constexpr uint32_t Pixels = 8 * Blocks * 8 * Blocks;
+constexpr uint32_t AreaBytes = 3 * Pixels; // 3 MiB
+
+void SetPixelRate(benchmark::State& state, uint32_t pixelsPerIteration) {
+    state.counters["Mpixel/s"] = benchmark::Counter(
+        double(state.iterations()) * pixelsPerIteration / 1e6, benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(int64_t(state.iterations()) * pixelsPerIteration * 3);
+}
+
+// Every block with the same flag and random residual bytes: any byte pattern
+// is a valid field.
+Bytes UniformPicture(uint8_t flag) {
+    std::mt19937 random(flag);
+    testing::ByteWriter w;
+    w.U8(0).U8(0).Le16(8 * Blocks).Le16(8 * Blocks).U8(Blocks).U8(Blocks);
+    w.Fill(Blocks * Blocks, flag);
+    for (uint32_t i = 0; i < Blocks * Blocks * SmssmBlockRecordSize(flag); ++i)
+        w.U8(uint8_t(random()));
+    return w.bytes();
+}
+
+const SmssmPixels& Photo() {
+    static const SmssmPixels photo = testing::MakePhotoLikePixels(Blocks, Blocks, 1024);
+    return photo;
+}
+
+// A fade of the whole picture with fresh noise: every block changes.
+SmssmPixels Faded(const SmssmPixels& base) {
+    SmssmPixels faded = base;
+    std::mt19937 random(77);
+    for (uint8_t& b : faded.bytes)
+        b = uint8_t(b * 7 / 8 + random() % 5);
+    return faded;
+}
+
+void CountCodings(benchmark::State& state, const Bytes& member) {
+    const uint32_t blocks = uint32_t(member[6]) * member[7];
+    double coding[4] = {0, 0, 0, 0};
+    double empty = 0;
+    for (uint32_t i = 0; i < blocks; ++i) {
+        const uint8_t flag = member[8 + i];
+        if (flag == SmssmEmptyBlockFlag) {
+            ++empty;
+            continue;
+        }
+        for (uint32_t c = 0; c < 3; ++c)
+            ++coding[uint32_t(CodingOfComponent(flag, c))];
+    }
+    state.counters["empty%"] = 100 * empty / blocks;
+    for (uint32_t k = 0; k < 4; ++k)
+        state.counters["R" + std::to_string(2 * k + 2) + "%"] = 100 * coding[k] / (3 * blocks);
+    state.counters["streamMiB"] = double(member.size()) / (1 << 20);
+}
+
+void RunDecode(benchmark::State& state, const Bytes& member, Bytes pixels) {
+    const SmssmPictureHeader header = ReadSmssmPictureHeader(member.data());
+    for (auto _ : state) {
+        Result result = DecodeSmssmBlocks(header, member.data() + 8, uint32_t(member.size() - 8),
+                                          pixels.data(), uint32_t(pixels.size()));
+        benchmark::DoNotOptimize(result);
+        benchmark::ClobberMemory();
+    }
+    SetPixelRate(state, Pixels);
+    CountCodings(state, member);
+}
+
+void BM_DecodeAllResidual2(benchmark::State& state) {
+    RunDecode(state, UniformPicture(0x00), Bytes(AreaBytes));
+}
+void BM_DecodeAllResidual8(benchmark::State& state) {
+    RunDecode(state, UniformPicture(0x3F), Bytes(AreaBytes));
+}
+void BM_DecodePhotoLikeMix(benchmark::State& state) {
+    RunDecode(state, testing::EncodeSmssmFullPicture(Photo()), Bytes(AreaBytes));
+}
+void BM_DecodeDifferenceOfARegion(benchmark::State& state) {
+    const SmssmPixels changed = testing::MakeChangedPixels(Photo(), 5);
+    RunDecode(state, testing::EncodeSmssmDifferencePicture(Photo(), changed), Photo().bytes);
+}
+void BM_DecodeDifferenceOfAFade(benchmark::State& state) {
+    RunDecode(state, testing::EncodeSmssmDifferencePicture(Photo(), Faded(Photo())), Photo().bytes);
+}
+
+void BM_MemcpyPixelArea(benchmark::State& state) {
+    Bytes from(AreaBytes, 0x5A);
+    Bytes to(AreaBytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), AreaBytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    SetPixelRate(state, Pixels);
+}
+
+// Twenty pictures, each a difference on the one before; GetFile of the last
+// reads and decodes all twenty. The index is cached after the first call.
+void BM_ExtractLastOfAChainOf20(benchmark::State& state) {
+    std::vector<testing::SmssmArchivePicture> pictures;
+    SmssmPixels previous = Photo();
+    pictures.push_back({testing::EncodeSmssmFullPicture(previous), 0});
+    for (uint16_t k = 1; k < 20; ++k) {
+        SmssmPixels next = testing::MakeChangedPixels(previous, k);
+        pictures.push_back({testing::EncodeSmssmDifferencePicture(previous, next), k});
+        previous = next;
+    }
+    testing::TempDir dir;
+    const std::string path = dir.Write("chain.dat", testing::WriteSmssmArchive(pictures));
+    const uint32_t position = testing::SmssmPictureOffset(pictures, 19);
+    ModuleSession module;
+    for (auto _ : state) {
+        platform::MemoryHandle handle = nullptr;
+        if (GetFile(path.c_str(), position, &handle, FlagMemberToMemory, nullptr, 0) != ResultOk) {
+            state.SkipWithError("extraction failed");
+            break;
+        }
+        platform::FreeMovable(handle);
+    }
+    SetPixelRate(state, 20 * Pixels);
+}
+
+BENCHMARK(BM_MemcpyPixelArea)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAllResidual2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAllResidual8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePhotoLikeMix)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeDifferenceOfARegion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeDifferenceOfAFade)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractLastOfAChainOf20)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

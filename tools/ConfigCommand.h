@@ -1,0 +1,13 @@
+#pragma once
+// The tool's "config" command:
+//   quorlend config                                 prints the background colour
+//   quorlend config --blue B --green G --red R      sets it (each 0-255)
+// The colour is the plug-in's own setting: attaching the module loads it from
+// the per-user settings store and detaching saves it, as in a host.
+namespace quorlend {
+
+// argv[0] is the word "config"; the options follow. Returns the exit status:
+// 0 done, 1 the colour could not be saved, 2 wrong usage.
+int RunConfigCommand(int argc, char** argv);
+
+} // namespace quorlend
