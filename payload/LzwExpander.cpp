@@ -53,16 +53,22 @@ uint32_t LzwExpander::Finish(uint8_t* output, uint32_t position, uint32_t size) 
 // never defined read as prefix 0, suffix 0. False, with nothing written, for
 // a chain that reaches a code beyond the dictionary or does not end within
 // the stack (a cycle: a chain without one is at most LzwLongestString long).
+// `settled` tells whether the chain met only entries of the current block: a
+// chain through an entry this block has yet to define spells something else
+// once that entry is defined.
 bool LzwExpander::WalkChain(uint32_t code, bool appendFirstByte, uint8_t firstByte, uint8_t* output,
                             uint32_t& position, uint32_t size, uint32_t& length,
-                            uint8_t& newFirstByte) {
+                            uint8_t& newFirstByte, bool& settled) {
     uint8_t* stack = areas_.stack;
     uint32_t depth = 0;
+    settled = true;
     if (appendFirstByte)
         stack[depth++] = firstByte;
     while (code >= 256) {
         if (code >= LzwDictionaryEntries || depth == areas_.stackSize)
             return false;
+        if (code >= nextCode_)
+            settled = false;
         if (code < LzwFirstEntry || code >= everDefined_) {
             stack[depth++] = 0;
             code = 0;
@@ -103,7 +109,7 @@ uint32_t LzwExpander::Run(uint8_t* output, uint32_t size) {
         uint32_t previous = code;
         uint32_t previousStart = position;
         uint32_t previousLength = 1;
-        bool previousInOutput = code < 256; // its chain spells what stands at previousStart
+        bool previousInOutput = code < 256; // its chain spells, for good, what stands there
         ++position;
 
         while (position < size) {
@@ -131,8 +137,8 @@ uint32_t LzwExpander::Run(uint8_t* output, uint32_t size) {
                     length = entry.lengthAndSuffix & 0xFFFFFF;
                     newFirstByte = output[entry.start];
                     CopyString(output, position, entry.start, length, size);
-                } else if (!WalkChain(code, false, 0, output, position, size, length,
-                                      newFirstByte)) {
+                } else if (!WalkChain(code, false, 0, output, position, size, length, newFirstByte,
+                                      inOutput)) {
                     return Finish(output, position, size);
                 }
             } else {
@@ -144,11 +150,11 @@ uint32_t LzwExpander::Run(uint8_t* output, uint32_t size) {
                     if (position < size)
                         output[position++] = firstByte;
                 } else if (!WalkChain(previous, true, firstByte, output, position, size, length,
-                                      newFirstByte)) {
+                                      newFirstByte, inOutput)) {
                     return Finish(output, position, size);
                 }
                 // Its own chain spells that only when it is the entry defined now.
-                inOutput = code == nextCode_ && newFirstByte == firstByte;
+                inOutput = inOutput && code == nextCode_ && newFirstByte == firstByte;
             }
 
             if (nextCode_ == entryLimit)

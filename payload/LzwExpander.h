@@ -46,7 +46,8 @@ public:
 
 private:
     bool WalkChain(uint32_t code, bool appendFirstByte, uint8_t firstByte, uint8_t* output,
-                   uint32_t& position, uint32_t size, uint32_t& length, uint8_t& newFirstByte);
+                   uint32_t& position, uint32_t size, uint32_t& length, uint8_t& newFirstByte,
+                   bool& settled);
     uint32_t Finish(uint8_t* output, uint32_t position, uint32_t size);
 
     LzwBitReader reader_;

@@ -1,0 +1,32 @@
+#pragma once
+// Runs the module's decoders on stored bytes held by a test.
+#include "common/Result.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorlend::testing {
+
+using Bytes = std::vector<uint8_t>;
+
+// The expander alone, over the bytes in memory: the block DecodeMember would
+// fill before any DIFF step, or nothing when no block comes out.
+std::optional<Bytes> FastDecode(const Bytes& stored, uint32_t cap);
+
+struct Decoded {
+    Result result;
+    std::optional<Bytes> bytes; // the delivered block, when one was delivered
+};
+
+// Puts the stored bytes at a few bytes' offset into a file of their own and
+// runs DecodeMember (which converts DIFF images) or PeekMember on them.
+Decoded DecodeThroughFile(const Bytes& stored, uint32_t cap);
+Decoded PeekThroughFile(const Bytes& stored, uint32_t cap);
+
+// Files from the machine for round trips: some text and a program.
+std::vector<std::string> SampleFiles();
+Bytes ReadSample(const std::string& path, size_t limit);
+
+} // namespace quorlend::testing

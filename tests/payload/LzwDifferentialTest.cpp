@@ -1,0 +1,217 @@
+// The fast decoder against the plain oracle: real data through the
+// project's encoder in every form, random code streams, every prefix of a
+// stream and every small cap.
+#include "tests/payload/DecodeHelpers.h"
+#include "tests/payload/LzwOracle.h"
+#include "tests/support/LzwEncoder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using quorlend::ResultOk;
+using namespace quorlend::testing;
+
+// Equal blocks, or where they first part.
+::testing::AssertionResult SameBlock(const std::optional<Bytes>& fast,
+                                     const std::optional<Bytes>& oracle) {
+    if (fast == oracle)
+        return ::testing::AssertionSuccess();
+    if (!fast || !oracle)
+        return ::testing::AssertionFailure()
+               << (fast ? "only the fast decoder" : "only the oracle") << " gave a block";
+    if (fast->size() != oracle->size())
+        return ::testing::AssertionFailure()
+               << "sizes " << fast->size() << " and " << oracle->size();
+    size_t at = 0;
+    while ((*fast)[at] == (*oracle)[at])
+        ++at;
+    return ::testing::AssertionFailure() << "first difference at byte " << at << ": "
+                                         << int((*fast)[at]) << " against " << int((*oracle)[at]);
+}
+
+struct EncoderForm {
+    const char* name;
+    LzwEncodeOptions options;
+};
+
+std::vector<EncoderForm> Forms() {
+    LzwEncodeOptions acp;
+    acp.acpForm = true;
+    LzwEncodeOptions smallDictionary;
+    smallDictionary.maxCode = 600;
+    LzwEncodeOptions resetBy256;
+    resetBy256.resetEveryCodes = 1000;
+    resetBy256.resetWith256 = true;
+    LzwEncodeOptions noEndMark;
+    noEndMark.endMark = false;
+    return {{"plain", {}},
+            {"acp", acp},
+            {"small dictionary", smallDictionary},
+            {"reset by 256", resetBy256},
+            {"no end mark", noEndMark}};
+}
+
+TEST(LzwRoundTrip, SampleFilesInEveryForm) {
+    std::vector<std::string> samples = SampleFiles();
+    ASSERT_FALSE(samples.empty());
+    for (const std::string& path : samples) {
+        Bytes data = ReadSample(path, 600 * 1024);
+        for (const EncoderForm& form : Forms()) {
+            SCOPED_TRACE(path + ", " + form.name);
+            Bytes stored = LzwEncode(data, form.options);
+            EXPECT_EQ(FastDecode(stored, uint32_t(data.size())), data);
+            EXPECT_EQ(OracleDecode(stored, uint32_t(data.size())), data);
+        }
+    }
+}
+
+TEST(LzwRoundTrip, WholeDictionaryAndRepetitiveData) {
+    // Long runs make long strings; varied bytes fill the dictionary to 35022.
+    std::mt19937 random(7);
+    Bytes data;
+    for (int i = 0; i < 200000; ++i)
+        data.push_back(uint8_t(random() % 7 == 0 ? random() : 'a'));
+    data.insert(data.end(), 100000, 'z');
+    for (const EncoderForm& form : Forms()) {
+        SCOPED_TRACE(form.name);
+        Bytes stored = LzwEncode(data, form.options);
+        EXPECT_EQ(FastDecode(stored, uint32_t(data.size())), data);
+    }
+    Decoded decoded = DecodeThroughFile(LzwEncode(data), uint32_t(data.size()));
+    EXPECT_EQ(decoded.result, ResultOk);
+    EXPECT_EQ(decoded.bytes, data);
+}
+
+// A stream of codes chosen at random but mostly of the width the decoder
+// expects, with 256, 257 and 258 sprinkled in and codes around nextCode.
+Bytes RandomCodeStream(std::mt19937& random, uint32_t declared, uint32_t codes) {
+    LzwCodeWriter writer(declared, random() % 4 == 0);
+    uint32_t width = 9;
+    uint32_t next = 259;
+    bool blockStart = true;
+    for (uint32_t i = 0; i < codes; ++i) {
+        uint32_t roll = random() % 100;
+        uint32_t limit = width == 32 ? 0xFFFFFFFFu : (1u << width) - 1;
+        uint32_t code;
+        if (roll < 50)
+            code = random() % 256;
+        else if (roll < 75)
+            code = 259 + random() % (next - 259 + 3);
+        else if (roll < 79)
+            code = 257;
+        else if (roll < 82)
+            code = 258;
+        else if (roll < 84)
+            code = 256;
+        else
+            code = uint32_t(random());
+        if (code > limit)
+            code &= limit;
+        writer.Code(code, width);
+        if (blockStart) {
+            blockStart = code == 256;
+            if (!blockStart)
+                next = 259;
+            continue;
+        }
+        if (code == 257) {
+            width = width < 32 ? width + 1 : 32;
+        } else if (code == 256 || code == 258) {
+            width = 9;
+            blockStart = true;
+        } else {
+            ++next;
+        }
+    }
+    return writer.Finish();
+}
+
+TEST(LzwDifferential, RandomCodeStreamsMatchTheOracle) {
+    std::mt19937 random(12345);
+    for (int round = 0; round < 3000; ++round) {
+        uint32_t declared = 1 + random() % 3000;
+        Bytes stored = RandomCodeStream(random, declared, 1 + random() % 600);
+        uint32_t cap = round % 3 == 0 ? declared : 1 + random() % (declared + 10);
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(SameBlock(FastDecode(stored, cap), OracleDecode(stored, cap)));
+    }
+}
+
+TEST(LzwDifferential, RandomBytesMatchTheOracle) {
+    std::mt19937 random(999);
+    for (int round = 0; round < 3000; ++round) {
+        Bytes stored(random() % 400);
+        for (uint8_t& b : stored)
+            b = uint8_t(random());
+        if (stored.size() >= 4 && round % 2 == 0) { // a sane declared size
+            stored[2] = 0;
+            stored[3] = 0;
+        }
+        uint32_t cap = random() % 70000;
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(SameBlock(FastDecode(stored, cap), OracleDecode(stored, cap)));
+    }
+}
+
+TEST(LzwDifferential, ThroughFilesDecodeMemberAndPeekMatchTheOracle) {
+    std::mt19937 random(4242);
+    for (int round = 0; round < 150; ++round) {
+        uint32_t declared = 1 + random() % 200;
+        Bytes stored = RandomCodeStream(random, declared, 1 + random() % 120);
+        SCOPED_TRACE(round);
+        std::optional<Bytes> whole = OracleDecode(stored, declared);
+        Decoded decoded = DecodeThroughFile(stored, declared);
+        if (whole && whole->size() > 32 &&
+            std::equal(whole->begin(), whole->begin() + 4,
+                       reinterpret_cast<const uint8_t*>("DIFF")))
+            continue; // would be converted
+        EXPECT_EQ(decoded.bytes, whole);
+        uint32_t cap = 1 + random() % 32;
+        EXPECT_EQ(PeekThroughFile(stored, cap).bytes, OracleDecode(stored, cap));
+    }
+}
+
+TEST(LzwDifferential, EveryPrefixOfAStream) {
+    Bytes data = ReadSample(SampleFiles().front(), 3000);
+    for (const EncoderForm& form : Forms()) {
+        Bytes stored = LzwEncode(data, form.options);
+        for (size_t length = 0; length <= stored.size(); ++length) {
+            Bytes prefix(stored.begin(), stored.begin() + std::ptrdiff_t(length));
+            SCOPED_TRACE(std::string(form.name) + ", prefix " + std::to_string(length));
+            std::optional<Bytes> expected = OracleDecode(prefix, uint32_t(data.size()));
+            ASSERT_EQ(FastDecode(prefix, uint32_t(data.size())), expected);
+            // A cut stream never passes for the whole data.
+            if (length + 8 < stored.size() && expected) {
+                ASSERT_NE(*expected, data);
+            }
+            if (length < 120) {
+                std::optional<Bytes> head = OracleDecode(prefix, 32);
+                ASSERT_EQ(PeekThroughFile(prefix, 32).bytes, head);
+            }
+        }
+    }
+}
+
+TEST(LzwDifferential, EverySmallCap) {
+    Bytes data = ReadSample(SampleFiles().front(), 700);
+    Bytes stored = LzwEncode(data);
+    for (uint32_t cap = 0; cap <= data.size() + 2; ++cap) {
+        SCOPED_TRACE(cap);
+        std::optional<Bytes> expected = OracleDecode(stored, cap);
+        ASSERT_EQ(FastDecode(stored, cap), expected);
+        if (cap > 0) {
+            ASSERT_EQ(*expected, Bytes(data.begin(), data.begin() + std::min<size_t>(cap, 700)));
+        }
+        if (cap <= 40) {
+            Decoded decoded = DecodeThroughFile(stored, cap);
+            ASSERT_EQ(decoded.bytes, expected);
+            ASSERT_EQ(PeekThroughFile(stored, cap).bytes,
+                      OracleDecode(stored, std::min<uint32_t>(cap, 32)));
+        }
+    }
+}
+
+} // namespace

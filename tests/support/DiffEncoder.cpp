@@ -1,0 +1,60 @@
+#include "tests/support/DiffEncoder.h"
+
+#include "tests/support/ByteWriter.h"
+
+#include <stdexcept>
+
+namespace quorlend::testing {
+
+Bytes EncodeDiff(const DiffImage& image, bool endOperation) {
+    const uint32_t pixelSize = image.BytesPerPixel();
+    ByteWriter out;
+    out.Text("DIFF").Le32(image.width).Le32(image.height).Le16(image.bitCount).Fill(18, 0);
+    for (uint32_t y = 0; y < image.height; ++y) {
+        if (y > 0)
+            out.U8(0).U8(0);
+        uint32_t x = 0;
+        while (x < image.width) {
+            size_t at = size_t(y) * image.width + x;
+            uint32_t run = 0;
+            if (!image.present[at]) {
+                while (x + run < image.width && run < 255 && !image.present[at + run])
+                    ++run;
+                if (x + run < image.width) // trailing gaps need no skip
+                    out.U8(uint8_t(run));
+            } else {
+                while (x + run < image.width && run < 254 && image.present[at + run])
+                    ++run;
+                out.U8(0).U8(uint8_t(run + 1));
+                auto first = image.pixels.begin() + std::ptrdiff_t(at * pixelSize);
+                out.Bytes(Bytes(first, first + std::ptrdiff_t(run * pixelSize)));
+            }
+            x += run;
+        }
+    }
+    if (endOperation)
+        out.U8(0).U8(1);
+    return out.bytes();
+}
+
+Bytes ExpectedBmpPixels(const DiffImage& image, uint32_t backgroundColor) {
+    const uint32_t pixelSize = image.BytesPerPixel();
+    if (pixelSize != 3 && pixelSize != 4)
+        throw std::invalid_argument("expected pixels are drawn for 24 and 32 bits only");
+    const uint32_t stride = pixelSize == 4 ? 4 * image.width : (3 * image.width + 3) & ~3u;
+    const uint8_t background[4] = {uint8_t(backgroundColor), uint8_t(backgroundColor >> 8),
+                                   uint8_t(backgroundColor >> 16), 0};
+    Bytes area(size_t(stride) * image.height, 0);
+    for (uint32_t y = 0; y < image.height; ++y) {
+        uint8_t* row = area.data() + size_t(image.height - 1 - y) * stride;
+        for (uint32_t x = 0; x < image.width; ++x) {
+            size_t at = size_t(y) * image.width + x;
+            for (uint32_t b = 0; b < pixelSize; ++b)
+                row[x * pixelSize + b] =
+                    image.present[at] ? image.pixels[at * pixelSize + b] : background[b];
+        }
+    }
+    return area;
+}
+
+} // namespace quorlend::testing

@@ -1,0 +1,29 @@
+#pragma once
+// The project's DIFF sparse image encoder, and what its BMP file must show.
+#include <cstdint>
+#include <vector>
+
+namespace quorlend::testing {
+
+using Bytes = std::vector<uint8_t>;
+
+struct DiffImage {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint16_t bitCount = 32;
+    Bytes pixels;              // top row first, width * bitCount / 8 bytes a row
+    std::vector<bool> present; // width * height, top row first
+    uint32_t BytesPerPixel() const { return bitCount / 8u; }
+};
+
+// "DIFF", width, height, bit count, 18 zero bytes, then per row the runs of
+// absent pixels as skips (at most 255) and present ones as copies (at most
+// 254), rows joined by next-row, and the end operation when asked.
+Bytes EncodeDiff(const DiffImage& image, bool endOperation = true);
+
+// The BMP pixel area the conversion must build: bottom row first, rows
+// padded to the BMP stride, absent pixels and padding as the background
+// fill lays them (32 and 24 bits only).
+Bytes ExpectedBmpPixels(const DiffImage& image, uint32_t backgroundColor);
+
+} // namespace quorlend::testing

@@ -1,0 +1,23 @@
+#include "tests/support/ArchiveWriters.h"
+#include "tests/support/ByteWriter.h"
+
+namespace quorlend::testing {
+
+Bytes WriteVctArchive(const std::vector<VctMember>& members, uint8_t itemCount) {
+    ByteWriter out;
+    out.U8(itemCount);
+    for (uint32_t i = 0; i < itemCount; ++i)
+        out.U8(0xA0).U8(uint8_t(i)).U8(0x5A);
+    out.Le32(uint32_t(members.size()));
+    uint32_t offset = uint32_t(out.size() + 32 * members.size());
+    for (const VctMember& member : members) {
+        out.Field(member.name, 20, ' ').Field(member.extension, 4, '_');
+        out.Le32(offset).Le32(uint32_t(member.stored.size()));
+        offset += uint32_t(member.stored.size());
+    }
+    for (const VctMember& member : members)
+        out.Bytes(member.stored);
+    return out.bytes();
+}
+
+} // namespace quorlend::testing
