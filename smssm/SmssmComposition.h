@@ -17,8 +17,9 @@ namespace quorlend {
 // ResultUnknownFormat for a member it refuses: an index or base index outside
 // the table, a chain that returns to a picture already on it, a block too
 // small for the BMP header, a member shorter than its picture header or a
-// block stream shorter than its flags call for. On failure the block's bytes
-// are unspecified. Never writes outside bmpFile[0, bmpLength).
+// block stream shorter than its flags call for. On failure the block may hold
+// part of the chain; the caller releases it. Never writes outside
+// bmpFile[0, bmpLength).
 Result ComposeSmssmPicture(uint8_t* bmpFile, uint32_t bmpLength, uint32_t entryIndex,
                            const ArchiveEntry* entries, uint32_t entryCount,
                            const ArchiveFile& archiveFile);

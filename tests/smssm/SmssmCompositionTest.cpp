@@ -156,6 +156,16 @@ TEST(SmssmComposition, UnreadableBaseStopsTheChainBeforeTheMember) {
     }
 }
 
+TEST(SmssmComposition, MemberRunningPastTheEndOfTheFileIsAReadError) {
+    MemberFile f;
+    const Bytes member = testing::EncodeSmssmFullPicture(testing::MakePhotoLikePixels(1, 1, 2));
+    f.Entry(member, -1, 54 + 192).info.compsize = uint32_t(member.size() + 1);
+    f.Open();
+    Bytes bmp;
+    EXPECT_EQ(f.Compose(0, 54 + 192, bmp), ResultReadError);
+    EXPECT_EQ(faults::LiveBlocks(), 0);
+}
+
 TEST(SmssmComposition, EveryFailedAllocationSeekAndReadGivesItsCode) {
     Chain c;
     MakeChain(c);
