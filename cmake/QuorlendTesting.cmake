@@ -16,6 +16,24 @@ else()
   set(QUORLEND_GTEST_LIBS GTest::gtest GTest::gtest_main)
 endif()
 
+# Cross builds run their tests under Wine. One CTest fixture makes the build
+# tree's Wine prefix before the first test and stops that prefix's wineserver
+# after the last; every test that runs under Wine requires it.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  set(QUORLEND_WINE_RUN ${CMAKE_SOURCE_DIR}/cmake/wine-run.sh)
+  add_test(NAME wine_prefix_start COMMAND ${QUORLEND_WINE_RUN} ${CMAKE_BINARY_DIR} --init)
+  add_test(NAME wine_prefix_stop COMMAND ${QUORLEND_WINE_RUN} ${CMAKE_BINARY_DIR} --stop)
+  set_tests_properties(wine_prefix_start PROPERTIES FIXTURES_SETUP wine_prefix)
+  set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine_prefix)
+endif()
+
+# quorlend_under_wine(<test>...): for tests added with add_test directly.
+function(quorlend_under_wine)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+  endif()
+endfunction()
+
 function(quorlend_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -30,4 +48,5 @@ function(quorlend_add_test name)
     target_link_options(${name} PRIVATE -static)
   endif()
   add_test(NAME ${name} COMMAND ${name})
+  quorlend_under_wine(${name})
 endfunction()

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Runs a cross-built Windows program under Wine in the build tree's private
 # prefix: wine-run.sh BUILD_DIR PROGRAM [ARGS...]
+#        wine-run.sh BUILD_DIR --init     (only makes the prefix)
 #        wine-run.sh BUILD_DIR --stop     (stops only that prefix's wineserver)
 # The prefix is created on first use; a lock makes parallel first use safe.
 set -euo pipefail
@@ -37,4 +38,7 @@ if [[ ! -e $ready ]]; then
     exec 9>&-
 fi
 
+if [[ ${1:-} == --init ]]; then
+    exit 0
+fi
 exec wine "$@"

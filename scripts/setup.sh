@@ -3,7 +3,11 @@
 # native compilers and libraries, the MinGW-w64 cross compilers, and Wine with
 # 32-bit support. Quick and quiet when everything is already there: apt-get
 # runs only for packages that are missing.
+#   setup.sh           install what is missing
+#   setup.sh --check   only list what is missing (exit status 1 if anything)
 set -euo pipefail
+check_only=0
+[[ ${1:-} == --check ]] && check_only=1
 
 packages=(
     cmake ninja-build g++ clang clang-format
@@ -28,6 +32,10 @@ installed() {
 }
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    if ((check_only)); then
+        echo "setup: the i386 architecture is not enabled"
+        exit 1
+    fi
     echo "setup: adding the i386 architecture for 32-bit Wine"
     as_root dpkg --add-architecture i386
 fi
@@ -42,6 +50,10 @@ if ((${#missing[@]} == 0)); then
     exit 0
 fi
 
+if ((check_only)); then
+    echo "setup: missing ${missing[*]}"
+    exit 1
+fi
 echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 as_root apt-get update -qq

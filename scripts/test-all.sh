@@ -19,13 +19,16 @@ if (($#)); then
 fi
 jobs=${QUORLEND_JOBS:-8}
 
-# Every preset builds into build/<preset>; a cross preset's tests run in a
-# private Wine prefix there, whose wineserver is stopped at the end.
+# Every preset builds into build/<preset>; a cross preset's tests run in
+# private Wine prefixes there (cmake/wine-run.sh puts each at
+# <dir>/wineprefix), whose wineservers are stopped at the end.
 stop_wine() {
+    local prefix
     for preset in "${presets[@]}"; do
-        if [[ -d build/$preset/wineprefix ]]; then
-            cmake/wine-run.sh "$root/build/$preset" --stop
-        fi
+        [[ -d build/$preset ]] || continue
+        while IFS= read -r prefix; do
+            cmake/wine-run.sh "$(dirname "$prefix")" --stop
+        done < <(find "$root/build/$preset" -maxdepth 6 -type d -name wineprefix -prune)
     done
 }
 trap stop_wine EXIT

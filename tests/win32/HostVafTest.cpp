@@ -221,6 +221,25 @@ TEST_F(HostVaf, FailedExtractionsLeaveTheHandleAlone) {
     }
 }
 
+TEST_F(HostVaf, WorksWhileTheHostHoldsTheArchiveOpenForReading) {
+    // Hosts often open the file themselves and pass the handle along; the
+    // module's own opening shares reading with them.
+    HANDLE held = CreateFileA(archive_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
+    EXPECT_EQ(x.IsSupported(archive_.c_str(), DWORD(uintptr_t(held))), 1);
+    HGLOBAL list = UntouchedHandle;
+    EXPECT_EQ(x.GetArchiveInfo(archive_.c_str(), 0, 0, &list), ResultOk);
+    if (list != UntouchedHandle)
+        Receive(list);
+    HGLOBAL member = UntouchedHandle;
+    EXPECT_EQ(x.GetFile(archive_.c_str(), 36, &member, 0x100, nullptr, 0), ResultOk);
+    if (member != UntouchedHandle) {
+        EXPECT_EQ(Receive(member).bytes, Members()[1].bytes);
+    }
+    CloseHandle(held);
+}
+
 TEST_F(HostVaf, HostThreadsMayCallAtOnceAcrossTwoArchives) {
     // Alternating paths make every call replace the cached index, all under
     // the module's one lock.
