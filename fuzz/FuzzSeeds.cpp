@@ -1,7 +1,9 @@
 #include "fuzz/FuzzSeeds.h"
 
 #include "tests/hardening/RepresentativeArchives.h"
+#include "tests/support/ArchiveWriters.h"
 #include "tests/support/ByteWriter.h"
+#include "tests/support/LzwEncoder.h"
 #include "tests/support/SampleArchives.h"
 
 #include <filesystem>
@@ -68,6 +70,56 @@ std::vector<Seed> DiffSeeds() {
     return seeds;
 }
 
+Bytes Text(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+// Member streams in both forms: text, a run that fills the dictionary's
+// early entries, DIFF images of every bit count, with a small block reset
+// interval and without the end mark; the LZW target gets each behind an
+// output cap, the BIN and VCT targets an archive per DIFF bit count.
+std::vector<Seed> LzwSeeds() {
+    std::vector<Seed> seeds;
+    testing::LzwEncodeOptions plain;
+    testing::LzwEncodeOptions acp;
+    acp.acpForm = true;
+    testing::LzwEncodeOptions resets;
+    resets.resetEveryCodes = 5;
+    testing::LzwEncodeOptions unmarked;
+    unmarked.endMark = false;
+    const Bytes text = Text("LZW text, LZW text, LZW text and more LZW text");
+    std::vector<std::pair<std::string, Bytes>> members = {
+        {"text-plain", testing::LzwEncode(text, plain)},
+        {"text-acp", testing::LzwEncode(text, acp)},
+        {"text-resets", testing::LzwEncode(text, resets)},
+        {"text-unmarked", testing::LzwEncode(text, unmarked)},
+        {"run", testing::LzwEncode(Bytes(600, 'a'), plain)},
+    };
+    for (uint16_t bits : {1, 4, 8, 16, 24, 32})
+        members.push_back(
+            {"diff-" + std::to_string(bits),
+             testing::LzwEncode(hardening::SmallDiffImage(bits), bits % 2 ? plain : acp)});
+    for (const auto& [name, stored] : members) {
+        for (uint32_t cap : {32u, 0x10000u}) {
+            ByteWriter input;
+            input.Le32(cap).Bytes(stored);
+            seeds.push_back(
+                {"fuzz_lzw_member", name + "-cap" + std::to_string(cap), input.bytes()});
+        }
+    }
+    for (uint16_t bits : {1, 4, 8, 16, 24, 32}) {
+        const Bytes stored = testing::LzwEncode(hardening::SmallDiffImage(bits), acp);
+        seeds.push_back(
+            {"fuzz_bin_archive", "diff-" + std::to_string(bits) + ".bin",
+             testing::WriteBinArchive({{"IMAGE.BMP", stored}, {"TEXT.TXT", members[0].second}})});
+        seeds.push_back({"fuzz_vct_archive", "diff-" + std::to_string(bits) + ".vct",
+                         testing::WriteVctArchive(
+                             {{"IMAGE", "BMP", stored}, {"TEXT", "TXT", members[1].second}},
+                             uint8_t(bits % 3))});
+    }
+    return seeds;
+}
+
 } // namespace
 
 std::vector<Seed> Seeds() {
@@ -97,6 +149,8 @@ std::vector<Seed> Seeds() {
     seeds.push_back(
         {"fuzz_smssm_composition", "loop", Chain({pictures[2], pictures[2]}, {1, 0}, 0)});
     for (Seed& seed : DiffSeeds())
+        seeds.push_back(std::move(seed));
+    for (Seed& seed : LzwSeeds())
         seeds.push_back(std::move(seed));
     return seeds;
 }

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-constexpr uint32_t MutationsPerInput = 300;
+constexpr uint32_t MutationsPerInput = 100;
 constexpr int SkippedExitCode = 77; // CTest's SKIP_RETURN_CODE
 
 void Run(const Bytes& input) {

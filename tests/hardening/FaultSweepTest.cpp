@@ -48,6 +48,11 @@ int CodeOf(const FaultKind& fault) {
                : ResultReadError;
 }
 
+bool StartsWith(const std::vector<uint8_t>& bytes, const char* prefix) {
+    const size_t length = std::strlen(prefix);
+    return bytes.size() >= length && std::memcmp(bytes.data(), prefix, length) == 0;
+}
+
 enum class CacheHolds { Previous, Target };
 
 using CallCounts = std::array<uint32_t, faults::OperationCount>;
@@ -185,16 +190,29 @@ protected:
         EXPECT_TRUE(got.result == ResultOk || got.result == ResultUnknownFormat ||
                     got.result == ResultNoMemory || got.result == ResultReadError)
             << "result " << got.result;
+        const bool memoryFault = CodeOf(fault) == ResultNoMemory;
+        const bool lzw = GetParam().lzwMembers;
         if (got.result == ResultOk) {
-            // A failure the call got over must not change what it delivers.
+            // A failure the call got over must not change what it delivers,
+            // except the one the LZW decoder is made to get over: a DIFF
+            // image whose BMP block cannot be had comes out unconverted.
             EXPECT_EQ(reference.outcome.result, ResultOk) << "succeeded where it cannot";
-            EXPECT_TRUE(got.output == reference.outcome.output) << "delivered other bytes";
+            if (got.output != reference.outcome.output) {
+                const bool unconvertedDiff = lzw && memoryFault && region == Region::Step &&
+                                             call.kind == CallKind::Extract &&
+                                             StartsWith(reference.outcome.output, "BM") &&
+                                             StartsWith(got.output, "DIFF");
+                EXPECT_TRUE(unconvertedDiff) << "delivered other bytes";
+            }
             EXPECT_TRUE(got.unlocked) << "block handed over locked";
             EXPECT_TRUE(CacheIs(trial.cache, paths_.target)) << "succeeded without caching it";
             return;
         }
         EXPECT_TRUE(got.outputUntouched) << "the host's output was written on a failure";
         const int code = CodeOf(fault);
+        // The LZW decoder reports an output block it cannot have as
+        // ResultUnknownFormat, in the listing's peek and in extraction alike.
+        const bool decoderOutputLost = lzw && memoryFault && got.result == ResultUnknownFormat;
         switch (region) {
         case Region::Probe:
             // A probe that cannot read declines; the chain may still find the
@@ -217,11 +235,12 @@ protected:
             }
             break;
         case Region::Load:
-            EXPECT_EQ(got.result, code);
+            EXPECT_TRUE(got.result == code || decoderOutputLost) << "result " << got.result;
             EXPECT_TRUE(CacheIs(trial.cache, paths_.previous)) << "a failed load changed the cache";
             break;
         case Region::Step:
-            EXPECT_TRUE(got.result == code || got.result == reference.outcome.result)
+            EXPECT_TRUE(got.result == code || got.result == reference.outcome.result ||
+                        decoderOutputLost)
                 << "result " << got.result;
             EXPECT_TRUE(CacheIs(trial.cache, paths_.target))
                 << "a load that succeeded was not kept";

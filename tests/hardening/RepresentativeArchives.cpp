@@ -2,6 +2,8 @@
 
 #include "tests/support/ArchiveWriters.h"
 #include "tests/support/ByteWriter.h"
+#include "tests/support/DiffEncoder.h"
+#include "tests/support/LzwEncoder.h"
 #include "tests/support/SmssmEncoder.h"
 
 namespace quorlend::hardening {
@@ -37,7 +39,45 @@ RepresentativeArchive SmssmArchive() {
                  {testing::EncodeSmssmFullPicture(narrow, {}, {0, 13, 8}), 0}})};
 }
 
+// A BIN archive with a plain-form member, an "acp"-form member, and DIFF
+// images of 32 and 24 bits (one in each form) that come out as BMP files.
+RepresentativeArchive BinArchive() {
+    testing::LzwEncodeOptions acp;
+    acp.acpForm = true;
+    return {"BIN", "scenes.bin",
+            testing::WriteBinArchive(
+                {{"README.TXT", testing::LzwEncode(Text("plain form: text text text text"))},
+                 {"DATA.BIN", testing::LzwEncode(Text("acp form, acp form, acp form"), acp)},
+                 {"SPRITE32.BMP", testing::LzwEncode(SmallDiffImage(32), acp)},
+                 {"SPRITE24.BMP", testing::LzwEncode(SmallDiffImage(24))}}),
+            true};
+}
+
+// A VCT archive with a plain member, a DIFF image and a member whose stored
+// bytes run up to the end of the file.
+RepresentativeArchive VctArchive() {
+    return {"VCT", "voices.vct",
+            testing::WriteVctArchive(
+                {{"LINE01", "TXT", testing::LzwEncode(Text("a line, a line, a line"))},
+                 {"FACE", "BMP", testing::LzwEncode(SmallDiffImage(32))},
+                 {"LAST", "DAT", testing::LzwEncode(Text("the end of the file"))}}),
+            true};
+}
+
 } // namespace
+
+Bytes SmallDiffImage(uint16_t bitCount) {
+    testing::DiffImage image;
+    image.width = 5;
+    image.height = 3;
+    image.bitCount = bitCount;
+    const uint32_t rowBytes = (image.width * bitCount + 7) / 8;
+    for (uint32_t i = 0; i < rowBytes * image.height; ++i)
+        image.pixels.push_back(uint8_t(0x30 + 7 * i));
+    for (uint32_t i = 0; i < image.width * image.height; ++i)
+        image.present.push_back(i % 3 != 1); // every third pixel keeps the background
+    return testing::EncodeDiff(image);
+}
 
 Bytes SmssmPicture(uint8_t differenceFlag, uint16_t width, uint16_t height, uint8_t blocksAcross,
                    uint8_t blocksDown, const Bytes& flags) {
@@ -58,7 +98,7 @@ Bytes SmssmPicture(uint8_t differenceFlag, uint16_t width, uint16_t height, uint
 }
 
 std::vector<RepresentativeArchive> RepresentativeArchives() {
-    return {SmssmArchive(), VafArchive()};
+    return {SmssmArchive(), VafArchive(), BinArchive(), VctArchive()};
 }
 
 RepresentativeArchive PreviousArchive() {

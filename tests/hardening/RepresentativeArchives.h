@@ -13,6 +13,10 @@ struct RepresentativeArchive {
     std::string kind;     // "VAF", "BIN", ...
     std::string fileName; // as a host would see it, with the kind's extension
     std::vector<uint8_t> bytes;
+    // BIN and VCT: members go through the LZW decoder, which reports an
+    // output block it cannot have as ResultUnknownFormat, and delivers a DIFF
+    // image unconverted when its BMP block cannot be had.
+    bool lzwMembers = false;
 };
 
 // For test names and failure messages: the kind alone, not the bytes.
@@ -27,6 +31,9 @@ inline void PrintTo(const RepresentativeArchive& archive, std::ostream* out) {
 std::vector<uint8_t> SmssmPicture(uint8_t differenceFlag, uint16_t width, uint16_t height,
                                   uint8_t blocksAcross, uint8_t blocksDown,
                                   const std::vector<uint8_t>& flags);
+
+// A DIFF image of 5 x 3 pixels of bitCount bits, every third pixel absent.
+std::vector<uint8_t> SmallDiffImage(uint16_t bitCount);
 
 // Kinds whose writers exist, in probe order.
 std::vector<RepresentativeArchive> RepresentativeArchives();
