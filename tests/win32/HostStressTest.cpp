@@ -20,7 +20,7 @@ namespace quorlend::host {
 namespace {
 
 constexpr uint32_t ThreadCount = 16;
-constexpr uint32_t RoundsPerThread = 150;
+constexpr uint32_t RoundsPerThread = 50;
 constexpr size_t ArchiveCount = 4;
 
 struct Outcome {
