@@ -6,11 +6,16 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
 bash scripts/setup.sh --native
-cmake --preset native >/dev/null
-cmake --build --preset native --target quorlend quorlend-samples
+echo "== building the native tool (log: build/demo-build.log)"
+mkdir -p build
+{ cmake --preset native && cmake --build --preset native --target quorlend quorlend-samples; } \
+    >build/demo-build.log 2>&1 || { tail -n 40 build/demo-build.log; exit 1; }
 
 samples=build/samples
 rm -rf "$samples"
+# Every unload of the module saves the background colour; the demo keeps
+# that file beside its samples rather than in the user's settings.
+export XDG_CONFIG_HOME="$top/$samples/config"
 build/native/tests/support/quorlend-samples "$samples" >/dev/null
 for archive in "$samples"/sample.*; do
     echo "== quorlend list $archive"

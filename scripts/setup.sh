@@ -5,16 +5,26 @@
 # runs only for packages that are missing.
 #   setup.sh           install what is missing
 #   setup.sh --check   only list what is missing (exit status 1 if anything)
+#   setup.sh --native  only what the native build and tool need
 set -euo pipefail
 check_only=0
-[[ ${1:-} == --check ]] && check_only=1
+native_only=0
+for arg in "$@"; do
+    case $arg in
+    --check) check_only=1 ;;
+    --native) native_only=1 ;;
+    *) echo "usage: setup.sh [--check] [--native]" >&2; exit 2 ;;
+    esac
+done
 
-packages=(
-    cmake ninja-build g++ clang clang-format
-    googletest libgtest-dev libbenchmark-dev libclang-rt-14-dev
-    g++-mingw-w64-i686-posix binutils-mingw-w64-i686
-    wine wine32:i386 xvfb imagemagick python3-pil
-)
+packages=(cmake ninja-build g++ googletest libgtest-dev)
+if ((!native_only)); then
+    packages+=(
+        clang clang-format libbenchmark-dev libclang-rt-14-dev
+        g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+        wine wine32:i386 xvfb imagemagick python3-pil
+    )
+fi
 
 as_root() {
     if [[ $(id -u) -eq 0 ]]; then
@@ -31,7 +41,7 @@ installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
 }
 
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if ((!native_only)) && ! dpkg --print-foreign-architectures | grep -qx i386; then
     if ((check_only)); then
         echo "setup: the i386 architecture is not enabled"
         exit 1

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -151,14 +152,12 @@ bool ExtractMember(const std::string& archive, const FileInfo& info, const std::
 
 int RunExtract(const std::string& archive, const std::string& dir,
                const std::vector<std::string>& names) {
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
     struct stat folder;
-    if (::stat(dir.c_str(), &folder) != 0 && errno == ENOENT && ::mkdir(dir.c_str(), 0755) != 0) {
-        std::fprintf(stderr, "quorlend: cannot create '%s': %s\n", dir.c_str(),
-                     std::strerror(errno));
-        return 1;
-    }
     if (::stat(dir.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
-        std::fprintf(stderr, "quorlend: '%s' is not a folder\n", dir.c_str());
+        std::fprintf(stderr, "quorlend: cannot use '%s' as a folder%s%s\n", dir.c_str(),
+                     error ? ": " : "", error ? error.message().c_str() : "");
         return 1;
     }
     std::vector<FileInfo> members;

@@ -90,6 +90,11 @@ std::vector<StreamCase> Cases() {
     cases.push_back({"OddFirstCodeWalksOldEntries",
                      Plain(10, {'a', 'b', 259, 'c', 258, 260, 'x', 259}), 100,
                      Text("ababc\x04xbax")});
+    // 262 leaves 262 as the previous code, so 260 = (262, a); 260 then spells
+    // 0 0 a (262 not yet defined), but once 262 = (b, 0) is defined, 263
+    // spells chain(260) = b 0 a and the first byte 0.
+    cases.push_back({"ChainThroughAnEntryDefinedLater", Plain(12, {'b', 262, 'a', 'b', 260, 263}),
+                     100, Bytes{'b', 'b', 'b', 'a', 'b', 0, 0, 'a', 'b', 0, 'a', 0}});
 
     // The decoder's limits: each ends decoding, the rest stays zero.
     cases.push_back({"StreamRunsOut", Plain(10, {'a', 'b'}), 100, WithZeros("ab", 10)});

@@ -140,6 +140,26 @@ TEST(LzwDifferential, RandomCodeStreamsMatchTheOracle) {
     }
 }
 
+// Few letters and codes just above 259 make chains through entries that are
+// defined later, cycles and undefined codes.
+TEST(LzwDifferential, SmallAlphabetStreamsMatchTheOracle) {
+    std::mt19937 random(1);
+    for (int round = 0; round < 20000; ++round) {
+        uint32_t declared = 1 + random() % 60;
+        LzwCodeWriter writer(declared, false);
+        for (uint32_t i = 0, count = 1 + random() % 14; i < count; ++i) {
+            uint32_t roll = random() % 10;
+            writer.Code(roll < 4   ? 'a' + random() % 3
+                        : roll < 8 ? 259 + random() % 6
+                                   : 256 + random() % 3,
+                        9);
+        }
+        Bytes stored = writer.Finish();
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(SameBlock(FastDecode(stored, declared), OracleDecode(stored, declared)));
+    }
+}
+
 TEST(LzwDifferential, RandomBytesMatchTheOracle) {
     std::mt19937 random(999);
     for (int round = 0; round < 3000; ++round) {

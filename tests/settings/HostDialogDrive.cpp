@@ -1,12 +1,16 @@
 // The settings dialog of the real QUORLEND.SPI in a real window:
-//   host_dialog_drive MODULE HANDSHAKE-FOLDER [DIFF-ARCHIVE DIFF-POSITION]
+//   host_dialog_drive MODULE HANDSHAKE-FOLDER
 // The main thread loads the module and calls ConfigurationDlg(owner, 1) as a
 // host does; a second thread finds the dialog by its caption and drives it
 // with window messages, like a person at the keyboard. Midway through the
 // first opening it creates HANDSHAKE-FOLDER\dialog-open and waits for
 // HANDSHAKE-FOLDER\screenshot-taken, so that the script around it can take a
-// picture of the screen. Prints one line per check; exits 1 when any failed.
+// picture of the screen. The BIN archive for the DIFF check is written into
+// the same folder. Prints one line per check; exits 1 when any failed.
 #include "tests/settings/HostRegistry.h"
+#include "tests/support/ArchiveWriters.h"
+#include "tests/support/DiffEncoder.h"
+#include "tests/support/LzwEncoder.h"
 
 #include <windows.h>
 
@@ -14,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +42,8 @@ void Check(bool ok, const std::string& what) {
 
 using ConfigurationDlgFn = int(WINAPI*)(HWND parent, int function);
 using ProgressFn = int(WINAPI*)(int, int, LONG);
+using GetArchiveInfoFn = int(WINAPI*)(const char* path, LONG offset, UINT flags,
+                                      HGLOBAL* listHandle);
 using GetFileFn = int(WINAPI*)(const char* path, LONG position, HGLOBAL* memberHandle, UINT flags,
                                ProgressFn progressCallback, LONG callbackData);
 
@@ -252,25 +259,69 @@ uint32_t Le32(const uint8_t* b) {
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
-// The member at `position` is a 32-bit DIFF image whose first pixel (the
-// bottom row's first, in the BMP) is not given: it must show the colour.
-void CheckDiffBackground(GetFileFn getFile, const char* archive, LONG position) {
+// A 3 x 2 picture of 32-bit pixels with only its top row and the middle of
+// the bottom row given; the other two pixels show the background.
+quorlend::testing::DiffImage SparsePicture() {
+    quorlend::testing::DiffImage image;
+    image.width = 3;
+    image.height = 2;
+    image.bitCount = 32;
+    for (uint8_t i = 0; i < 6; ++i)
+        image.pixels.insert(image.pixels.end(), {uint8_t(0x40 + i), 0x50, 0x60, 0});
+    image.present = {true, true, true, false, true, false};
+    return image;
+}
+
+// Writes a BIN archive whose only member decodes to SparsePicture's DIFF
+// image, and extracts that member the way a host does.
+void CheckDiffBackground(GetArchiveInfoFn getArchiveInfo, GetFileFn getFile) {
+    using namespace quorlend::testing;
+    const DiffImage image = SparsePicture();
+    const Bytes archive = WriteBinArchive({BinMember{"SPARSE.DIF", LzwEncode(EncodeDiff(image))}});
+    const std::string path = handshakeFolder + "\\sparse.bin";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
+        Check(bool(out), "BIN archive with a DIFF member written");
+    }
+    HGLOBAL list = nullptr;
+    int result = getArchiveInfo(path.c_str(), 0, 0, &list);
+    Check(result == 0 && list,
+          "GetArchiveInfo of the BIN archive returned " + std::to_string(result));
+    if (result != 0 || !list)
+        return;
+    const auto* records = static_cast<const uint8_t*>(GlobalLock(list));
+    const LONG position = records ? LONG(Le32(records + 8)) : 0;
+    GlobalUnlock(list);
+    GlobalFree(list);
+
     HGLOBAL block = nullptr;
-    int result = getFile(archive, position, &block, 0x100, nullptr, 0);
+    result = getFile(path.c_str(), position, &block, 0x100, nullptr, 0);
     Check(result == 0 && block, "GetFile of the DIFF member returned " + std::to_string(result));
     if (result != 0 || !block)
         return;
     const auto* bytes = static_cast<const uint8_t*>(GlobalLock(block));
-    SIZE_T size = GlobalSize(block);
-    Check(bytes && size >= 58 && bytes[0] == 'B' && bytes[1] == 'M' && Le32(bytes + 10) == 54,
-          "the DIFF member came out as a BMP file");
-    if (bytes && size >= 58) {
-        char shown[64];
-        std::snprintf(shown, sizeof shown, "%u, %u, %u, %u", bytes[54], bytes[55], bytes[56],
-                      bytes[57]);
-        Check(bytes[54] == 10 && bytes[55] == 20 && bytes[56] == 30 && bytes[57] == 0,
-              std::string("a background pixel holds the bytes ") + shown +
-                  ", expected 10, 20, 30, 0");
+    const SIZE_T size = GlobalSize(block);
+    const uint32_t pixelBytes = 3 * 4 * 2;
+    Check(bytes && size == 54 + pixelBytes && bytes[0] == 'B' && bytes[1] == 'M' &&
+              Le32(bytes + 10) == 54,
+          "the DIFF member came out as a BMP file of " + std::to_string(54 + pixelBytes) +
+              " bytes");
+    if (bytes && size == 54 + pixelBytes) {
+        // The pixel area starts with the bottom row: its first and last
+        // pixels are the background.
+        for (uint32_t offset : {54u, 54u + 8}) {
+            char shown[64];
+            std::snprintf(shown, sizeof shown, "%u, %u, %u, %u", bytes[offset], bytes[offset + 1],
+                          bytes[offset + 2], bytes[offset + 3]);
+            Check(bytes[offset] == 10 && bytes[offset + 1] == 20 && bytes[offset + 2] == 30 &&
+                      bytes[offset + 3] == 0,
+                  "the background pixel at byte " + std::to_string(offset) + " holds " + shown +
+                      ", expected 10, 20, 30, 0");
+        }
+        const Bytes expected = ExpectedBmpPixels(image, 0x001E140A);
+        Check(Bytes(bytes + 54, bytes + size) == expected,
+              "the whole pixel area is the picture over blue 10, green 20, red 30");
     }
     GlobalUnlock(block);
     GlobalFree(block);
@@ -286,9 +337,8 @@ void CheckStored(const char* name, uint32_t value) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 5) {
-        std::fprintf(stderr,
-                     "usage: host_dialog_drive MODULE HANDSHAKE-FOLDER [DIFF-ARCHIVE POSITION]\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: host_dialog_drive MODULE HANDSHAKE-FOLDER\n");
         return 2;
     }
     handshakeFolder = argv[2];
@@ -310,16 +360,18 @@ int main(int argc, char** argv) {
     if (!module)
         return 1;
     auto configurationDlg = Export<ConfigurationDlgFn>(module, "ConfigurationDlg");
+    auto getArchiveInfo = Export<GetArchiveInfoFn>(module, "GetArchiveInfo");
     auto getFile = Export<GetFileFn>(module, "GetFile");
-    Check(configurationDlg && getFile, "ConfigurationDlg and GetFile exported");
-    if (!configurationDlg || !getFile)
+    Check(configurationDlg && getArchiveInfo && getFile,
+          "ConfigurationDlg, GetArchiveInfo and GetFile exported");
+    if (!configurationDlg || !getArchiveInfo || !getFile)
         return 1;
 
     CheckOtherFunctionsShowNothing(configurationDlg);
     OpenAndDrive(configurationDlg, Opening{"first opening", FirstOpening});
     OpenAndDrive(configurationDlg, Opening{"after Cancel", AfterCancel});
-    if (argc == 5)
-        CheckDiffBackground(getFile, argv[3], LONG(std::strtoul(argv[4], nullptr, 0)));
+    // OK took effect at once: the next DIFF conversion uses the new colour.
+    CheckDiffBackground(getArchiveInfo, getFile);
     OpenAndDrive(configurationDlg, Opening{"after OK", AfterOk});
 
     FreeLibrary(module);

@@ -30,7 +30,7 @@ cleanup() {
 trap cleanup EXIT
 
 # The prefix is made (once) by the project's runner, without a display.
-"$runner" "$wine_dir" cmd.exe /c exit >/dev/null 2>&1 || { echo "FAIL: Wine prefix"; exit 1; }
+"$runner" "$wine_dir" --init >/dev/null 2>&1 || { echo "FAIL: Wine prefix"; exit 1; }
 # Without a window manager on the display, Wine draws the title bars itself.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 # A wineserver left from a run without a display would keep its desktop

@@ -193,6 +193,69 @@ TEST(SmssmDecoder, EmptyBlockIsBlackInAFullPictureAndUnchangedInADifference) {
     }
 }
 
+// One block whose component 0 has seed `seed` and residual `rootResidual`
+// at root (3,3), all else 0, decoded onto pixels holding `before`.
+struct CellCase {
+    const char* name;
+    uint8_t differenceFlag;
+    uint8_t before;
+    uint8_t seed;
+    uint8_t rootResidual;
+    uint8_t atRoot;    // byte of cell (3,3) afterwards
+    uint8_t elsewhere; // byte of every cell outside the root's quadrant
+};
+
+class SmssmCellValues : public ::testing::TestWithParam<CellCase> {};
+
+TEST_P(SmssmCellValues, WrapModulo256) {
+    const CellCase& c = GetParam();
+    ByteWriter w;
+    w.U8(0).U8(c.differenceFlag).Le16(8).Le16(8).U8(1).U8(1).U8(0x30);
+    w.U8(c.seed).U8(0x80).U8(0x80);
+    Bytes component0(64, 0);
+    component0[27] = c.rootResidual;
+    w.Bytes(component0).Fill(32, 0);
+    Bytes pixels(192, c.before);
+    ASSERT_EQ(Decode(w.bytes(), pixels), ResultOk);
+    EXPECT_EQ(pixels[27 * 3], c.atRoot);
+    EXPECT_EQ(pixels[0], c.atRoot) << "a root's residual shifts its quadrant";
+    for (uint32_t cell : {7u, 32u, 36u, 63u})
+        EXPECT_EQ(pixels[cell * 3], c.elsewhere) << "cell " << cell;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SmssmCellValues,
+    ::testing::Values(CellCase{"ZeroResidualsGiveTheSeed", 0, 9, 77, 0, 77, 77},
+                      CellCase{"SeedPlusRootResidualWraps", 0, 9, 250, 10, 4, 250},
+                      CellCase{"DifferenceOfZero", 1, 100, 0, 0, 228, 228},
+                      CellCase{"DifferenceOf255", 1, 100, 255, 0, 227, 227},
+                      CellCase{"DifferenceOf128", 1, 100, 128, 0, 100, 100},
+                      CellCase{"DifferenceFlag2", 2, 100, 129, 0, 101, 101},
+                      CellCase{"DifferenceFlag255", 255, 100, 127, 2, 101, 99}),
+    [](const ::testing::TestParamInfo<CellCase>& info) { return std::string(info.param.name); });
+
+TEST(SmssmDecoder, BlocksLandWhereTheGridPutsThem) {
+    // 2 x 2 blocks, each a flat Residual2 block whose component 0 is its
+    // block number + 1: rows are 48 bytes apart, block (1,0) starts at byte
+    // 24 and block (0,1) at byte 384 of a 768-byte area.
+    ByteWriter w;
+    w.U8(0).U8(0).Le16(16).Le16(16).U8(2).U8(2).Fill(4, 0x00);
+    for (uint8_t block = 1; block <= 4; ++block)
+        w.U8(block).U8(0).U8(0).Fill(48, 0);
+    Bytes pixels(768 + 8, 0xEE);
+    ASSERT_EQ(Decode(w.bytes(), pixels, 768), ResultOk);
+    EXPECT_EQ(pixels[0], 1);
+    EXPECT_EQ(pixels[21], 1); // pixel 7 of row 0
+    EXPECT_EQ(pixels[24], 2);
+    EXPECT_EQ(pixels[48], 1);  // row 1 of block (0,0)
+    EXPECT_EQ(pixels[383], 0); // component 2 of the last pixel of block (1,0)
+    EXPECT_EQ(pixels[381], 2);
+    EXPECT_EQ(pixels[384], 3);
+    EXPECT_EQ(pixels[384 + 24], 4);
+    EXPECT_EQ(pixels[765], 4);
+    EXPECT_EQ(pixels[768], 0xEE);
+}
+
 // Random pictures of random grids, full and difference, against the
 // literal decoder.
 TEST(SmssmDecoder, MatchesTheLiteralDecoderOnRandomStreams) {

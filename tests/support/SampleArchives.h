@@ -15,6 +15,15 @@ Bytes MakeToneWav(uint32_t samples);
 // VAF archive with a BMP, a WAV and a text member.
 Bytes MakeSampleVafArchive();
 
+// SMSSM archive with a 96x72 photo-like picture and a difference picture
+// drawn on it.
+Bytes MakeSampleSmssmArchive();
+
+// BIN archive: a text member in the "acp" form and a sprite as 32- and
+// 24-bit DIFF images. VCT archive: a text member and a 24-bit sprite.
+Bytes MakeSampleBinArchive();
+Bytes MakeSampleVctArchive();
+
 struct SampleArchive {
     std::string fileName;
     Bytes bytes;

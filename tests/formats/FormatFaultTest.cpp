@@ -1,0 +1,140 @@
+// Listings and extractions of BIN and VCT archives through the exports with
+// every allocation, lock, open, size query, seek and read failing in turn: a
+// failure comes back as one of the archive calls' codes with the host's
+// variable untouched, a success delivers the right bytes, and nothing stays
+// allocated or open.
+#include "platform/FaultHooks.h"
+#include "plugin/ModuleEntry.h"
+#include "tests/formats/ExportCalls.h"
+#include "tests/support/ArchiveWriters.h"
+#include "tests/support/DiffEncoder.h"
+#include "tests/support/LzwEncoder.h"
+#include "tests/support/TempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace quorlend;
+using namespace quorlend::testing;
+namespace faults = quorlend::platform::faults;
+using faults::Operation;
+
+bool IsArchiveCallCode(Result result) {
+    return result == ResultUnknownFormat || result == ResultNoMemory || result == ResultReadError;
+}
+
+DiffImage SmallImage() {
+    DiffImage image;
+    image.width = 6;
+    image.height = 3;
+    image.bitCount = 32;
+    image.pixels.assign(6 * 3 * 4, 0x64);
+    image.present.assign(18, true);
+    image.present[7] = false;
+    return image;
+}
+
+class FormatFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        text_ = ReadWholeFile("/usr/share/common-licenses/GPL-3");
+        text_.resize(6000);
+        diff_ = EncodeDiff(SmallImage());
+        LzwEncodeOptions acp;
+        acp.acpForm = true;
+        bin_ = dir_.Write("a.bin", WriteBinArchive({{"text", LzwEncode(text_, acp)},
+                                                    {"picture", LzwEncode(diff_, acp)}}));
+        vct_ = dir_.Write("a.vct", WriteVctArchive({{"TEXT", "TXT", LzwEncode(text_)},
+                                                    {"PICTURE", "BMP", LzwEncode(diff_)}}));
+        other_ = dir_.Write("other.vct", WriteVctArchive({{"X", "", LzwEncode({'x'})}}));
+    }
+
+    // Runs `call` with the n-th call of each operation failing, n = 1, 2, ...
+    // until the failure no longer happens; `prepare` runs unarmed before each.
+    void Sweep(const std::function<void()>& prepare, const std::function<bool()>& call) {
+        const int32_t blocks = faults::LiveBlocks();
+        const int32_t files = faults::OpenFiles();
+        for (uint32_t op = 0; op < faults::OperationCount; ++op) {
+            for (auto kind : {faults::ReadFault::Fail, faults::ReadFault::Short}) {
+                if (kind == faults::ReadFault::Short && Operation(op) != Operation::Read)
+                    continue;
+                for (uint32_t n = 1; n < 1000; ++n) {
+                    SCOPED_TRACE(std::string(faults::OperationName(Operation(op))) + " #" +
+                                 std::to_string(n));
+                    prepare();
+                    faults::Arm(Operation(op), n, kind);
+                    bool fired = call();
+                    EXPECT_EQ(faults::LiveBlocks(), blocks);
+                    EXPECT_EQ(faults::OpenFiles(), files);
+                    if (!fired)
+                        break;
+                    ++failures_;
+                }
+            }
+        }
+        EXPECT_GT(failures_, 10u);
+    }
+
+    ModuleSession session_;
+    TempDir dir_;
+    Bytes text_, diff_;
+    std::string bin_, vct_, other_;
+    uint32_t failures_ = 0;
+};
+
+TEST_F(FormatFaults, Listings) {
+    for (const std::string* path : {&bin_, &vct_}) {
+        SCOPED_TRACE(*path);
+        Listing clean = ListThroughExports(*path);
+        ASSERT_EQ(clean.result, ResultOk);
+        Sweep([&] { ASSERT_EQ(ListThroughExports(other_).result, ResultOk); },
+              [&]() -> bool {
+                  bool fired = false;
+                  Listing listing = ListThroughExports(*path, &fired);
+                  if (listing.result == ResultOk) {
+                      EXPECT_EQ(listing.records.size(), clean.records.size());
+                      for (size_t k = 0; k < clean.records.size() && k < listing.records.size();
+                           ++k)
+                          EXPECT_TRUE(SameRecord(listing.records[k], clean.records[k]));
+                  } else {
+                      EXPECT_TRUE(IsArchiveCallCode(listing.result)) << listing.result;
+                  }
+                  return fired;
+              });
+    }
+}
+
+TEST_F(FormatFaults, Extractions) {
+    for (const std::string* path : {&bin_, &vct_}) {
+        Listing clean = ListThroughExports(*path);
+        ASSERT_EQ(clean.result, ResultOk);
+        for (size_t k = 0; k < clean.records.size(); ++k) {
+            SCOPED_TRACE(*path + " member " + std::to_string(k));
+            Extracted expected = ExtractThroughExports(*path, clean.records[k].position);
+            ASSERT_EQ(expected.result, ResultOk);
+            const bool picture = k == 1;
+            if (picture) {
+                ASSERT_EQ(expected.bytes->size(), 54u + 6 * 3 * 4);
+            }
+            Sweep([&] { ASSERT_EQ(ListThroughExports(*path).result, ResultOk); },
+                  [&]() -> bool {
+                      bool fired = false;
+                      Extracted got =
+                          ExtractThroughExports(*path, clean.records[k].position, &fired);
+                      if (got.result != ResultOk) {
+                          EXPECT_TRUE(IsArchiveCallCode(got.result)) << got.result;
+                      } else if (!(picture && got.bytes == diff_)) {
+                          // (A DIFF conversion that cannot get its block
+                          // delivers the decoded bytes.)
+                          EXPECT_EQ(got.bytes, expected.bytes);
+                      }
+                      return fired;
+                  });
+        }
+    }
+}
+
+} // namespace
