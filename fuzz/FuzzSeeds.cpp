@@ -65,6 +65,11 @@ std::vector<Seed> DiffSeeds() {
                          DiffImage(2, 2, bits, ops.bytes())});
     }
     seeds.push_back({"fuzz_diff_to_bmp", "only-end", DiffImage(640, 480, 32, {0, 1})});
+    // The small-pictures target: width, height and bit count bytes, then the
+    // operations (it puts the same bytes behind the header).
+    seeds.push_back(
+        {"fuzz_diff_small_pictures", "two-by-two-32", {2, 0, 2, 0, 32, 0, 0, 3, 1, 2, 3, 4, 5, 6,
+                                                       7, 8, 0, 0, 1,  0, 2, 9, 9, 9, 9, 0, 1}});
     seeds.push_back({"fuzz_diff_to_bmp", "odd-width-24",
                      DiffImage(13, 3, 24, {5, 0, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9})});
     return seeds;
@@ -106,6 +111,10 @@ std::vector<Seed> LzwSeeds() {
             seeds.push_back(
                 {"fuzz_lzw_member", name + "-cap" + std::to_string(cap), input.bytes()});
         }
+        // The expander-against-oracle target: a 16-bit cap in units of 4.
+        ByteWriter input;
+        input.Le16(0x400).Bytes(stored);
+        seeds.push_back({"fuzz_lzw_expander_oracle", name, input.bytes()});
     }
     for (uint16_t bits : {1, 4, 8, 16, 24, 32}) {
         const Bytes stored = testing::LzwEncode(hardening::SmallDiffImage(bits), acp);
