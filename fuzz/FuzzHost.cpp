@@ -65,11 +65,17 @@ void Require(bool condition, const char* what) {
 }
 
 const std::string& WriteInputFile(const uint8_t* data, size_t size, const char* fileName) {
-    // One folder per process, so that parallel fuzzers never share a file.
+    // One folder per process, so that parallel fuzzers never share a file;
+    // removed when the process ends.
     static const std::string path = [fileName] {
         namespace fs = std::filesystem;
-        fs::path folder = fs::temp_directory_path() / ("quorlend-fuzz-" + std::to_string(getpid()));
+        static fs::path folder =
+            fs::temp_directory_path() / ("quorlend-fuzz-" + std::to_string(getpid()));
         fs::create_directories(folder);
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        });
         return (folder / fileName).string();
     }();
     FILE* file = std::fopen(path.c_str(), "wb");

@@ -48,6 +48,11 @@ run_one() {
 }
 export -f run_one dictionary_of
 export build root seconds
+# Every input is written to a file and every detach saves the settings file
+# (with an fsync): on a memory file system the targets run many times faster.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
+fi
 
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one {}'
 
