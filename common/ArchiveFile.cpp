@@ -8,6 +8,11 @@ Result ArchiveFile::Open(const char* path) {
     return handle_ ? ResultOk : ResultReadError;
 }
 
+Result ArchiveFile::OpenSized(const char* path, uint32_t& size) {
+    Result result = Open(path);
+    return result == ResultOk ? Size(size) : result;
+}
+
 void ArchiveFile::Close() {
     platform::CloseArchiveFile(handle_);
     handle_ = nullptr;

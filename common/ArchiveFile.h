@@ -18,6 +18,8 @@ public:
     ~ArchiveFile() { Close(); }
 
     Result Open(const char* path);
+    // Open, then Size: what every probe and index load starts with.
+    Result OpenSized(const char* path, uint32_t& size);
     void Close();
     bool IsOpen() const { return handle_ != nullptr; }
 

@@ -28,10 +28,8 @@ void CopyBinName(char* filename, const uint8_t* field) {
 
 Result ProbeBin(const char* path, uint32_t* count) {
     ArchiveFile file;
-    if (file.Open(path) != ResultOk)
-        return ResultReadError;
     uint32_t fileSize = 0;
-    if (file.Size(fileSize) != ResultOk)
+    if (file.OpenSized(path, fileSize) != ResultOk)
         return ResultReadError;
     uint8_t head[12];
     if (file.ReadExact(head, 8) != ResultOk)
@@ -74,8 +72,11 @@ Result IndexBin(const ArchiveFile& file, uint32_t /*archiveSize*/, uint32_t coun
         uint8_t head[8];
         if (file.ReadAt(offset, head, 8) != ResultOk)
             return ResultReadError;
-        uint32_t filesize = size;
-        if (LoadLe32(head) == AcpFormTag)
+        // Both forms are listed with the size they declare. (Listing a plain
+        // member by its stored size would cut its decoded bytes at that size,
+        // since extraction never delivers more than the listing says.)
+        uint32_t filesize = LoadLe32(head);
+        if (filesize == AcpFormTag)
             filesize = LoadBe32(head + 4);
 
         uint8_t decoded[LzwPeekMaxBytes];

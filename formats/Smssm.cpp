@@ -37,10 +37,8 @@ void FillEntry(ArchiveEntry& entry, uint32_t offset, uint32_t compsize,
 
 Result ProbeSmssm(const char* path, uint32_t* count) {
     ArchiveFile file;
-    if (file.Open(path) != ResultOk)
-        return ResultReadError;
     uint32_t fileSize = 0;
-    if (file.Size(fileSize) != ResultOk)
+    if (file.OpenSized(path, fileSize) != ResultOk)
         return ResultReadError;
     uint8_t header[ArchiveHeaderSize];
     if (file.ReadExact(header, ArchiveHeaderSize) != ResultOk)

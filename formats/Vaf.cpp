@@ -9,10 +9,8 @@ namespace quorlend {
 
 Result ProbeVaf(const char* path, uint32_t* count) {
     ArchiveFile file;
-    if (file.Open(path) != ResultOk)
-        return ResultReadError;
     uint32_t fileSize = 0;
-    if (file.Size(fileSize) != ResultOk)
+    if (file.OpenSized(path, fileSize) != ResultOk)
         return ResultReadError;
 
     // p is the table position after each field; it grows by 8 per pair and

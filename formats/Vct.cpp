@@ -22,10 +22,8 @@ void BuildVctName(char* filename, const uint8_t* record) {
 
 Result ProbeVct(const char* path, uint32_t* count) {
     ArchiveFile file;
-    if (file.Open(path) != ResultOk)
-        return ResultReadError;
     uint32_t fileSize = 0;
-    if (file.Size(fileSize) != ResultOk)
+    if (file.OpenSized(path, fileSize) != ResultOk)
         return ResultReadError;
     uint8_t items = 0;
     if (file.ReadExact(&items, 1) != ResultOk)

@@ -31,35 +31,42 @@ uint32_t BackgroundPixel(uint16_t bitCount, uint32_t color, uint8_t pixel[4]) {
     }
 }
 
-// Fills every row with as many background pixels as it holds (at most
-// width) and zeroes the rest of the row, so no byte of the area is left
-// unset and none outside it is touched.
-void FillBackground(uint8_t* pixels, uint32_t area, uint32_t stride, uint32_t width,
-                    uint16_t bitCount, uint32_t color) {
-    if (stride == 0)
-        return;
-    uint8_t pixel[4];
-    uint32_t pixelSize = BackgroundPixel(bitCount, color, pixel);
-    uint32_t perRow = pixelSize ? stride / pixelSize : 0;
-    if (perRow > width)
-        perRow = width;
-    uint32_t filled = perRow * pixelSize; // <= stride
-
-    // 16 pixels of pattern, copied in pieces along the row.
-    uint8_t pattern[64];
-    for (uint32_t i = 0; pixelSize && i < 16; ++i)
-        std::memcpy(pattern + i * pixelSize, pixel, pixelSize);
-    uint32_t patternSize = 16 * pixelSize;
-
-    for (uint32_t rowStart = 0; stride <= area - rowStart; rowStart += stride) {
-        uint8_t* row = pixels + rowStart;
-        uint32_t done = 0;
-        for (; patternSize && filled - done >= patternSize; done += patternSize)
-            std::memcpy(row + done, pattern, patternSize);
-        std::memcpy(row + done, pattern, filled - done);
-        std::memset(row + filled, 0, stride - filled);
+// Fills rows with as many background pixels as they hold (at most width)
+// and zeroes the rest of each row, so no byte of a row is left unset and none
+// outside it is touched.
+class BackgroundRows {
+public:
+    BackgroundRows(uint8_t* pixels, uint32_t stride, uint32_t width, uint16_t bitCount,
+                   uint32_t color)
+        : pixels_(pixels), stride_(stride) {
+        uint8_t pixel[4];
+        uint32_t pixelSize = BackgroundPixel(bitCount, color, pixel);
+        uint32_t perRow = pixelSize ? stride / pixelSize : 0;
+        if (perRow > width)
+            perRow = width;
+        filled_ = perRow * pixelSize; // <= stride
+        for (uint32_t i = 0; pixelSize && i < 16; ++i)
+            std::memcpy(pattern_ + i * pixelSize, pixel, pixelSize);
+        patternSize_ = 16 * pixelSize;
     }
-}
+
+    // The row starting at rowStart, which the caller keeps inside the area.
+    void Fill(uint32_t rowStart) const {
+        uint8_t* row = pixels_ + rowStart;
+        uint32_t done = 0;
+        for (; patternSize_ && filled_ - done >= patternSize_; done += patternSize_)
+            std::memcpy(row + done, pattern_, patternSize_);
+        std::memcpy(row + done, pattern_, filled_ - done);
+        std::memset(row + filled_, 0, stride_ - filled_);
+    }
+
+private:
+    uint8_t* pixels_;
+    uint32_t stride_;
+    uint32_t filled_ = 0;      // background bytes at the start of each row
+    uint32_t patternSize_ = 0; // 16 pixels
+    uint8_t pattern_[64] = {};
+};
 
 void WriteBmpHeader(uint8_t* bmp, uint32_t size, uint32_t width, uint32_t height,
                     uint16_t bitCount) {
@@ -79,44 +86,62 @@ void WriteBmpHeader(uint8_t* bmp, uint32_t size, uint32_t width, uint32_t height
 // top image row, the last row of the area. An operation that would move the
 // cursor or the row start outside the area, a copy whose bytes are not all
 // in the stream or not all inside the area, and a 0 byte with nothing after
-// it end the stream there; what was drawn stays.
-void ApplyOperations(const uint8_t* diff, uint32_t diffSize, uint8_t* pixels, uint32_t area,
-                     uint32_t stride, uint32_t bytesPerPixel) {
-    if (stride == 0 || area < stride)
-        return; // no rows to draw on
+// it end the stream there; what was drawn stays. Returns the last row start.
+//
+// Each row gets its background when the stream reaches it, just before its
+// copies, and the rows below the last one reached get theirs at the end; the
+// picture is the same as with the background laid first, since the row start
+// only moves down and a copy only writes from the cursor on, into its own
+// row or rows above it, which already have theirs.
+uint32_t ApplyOperations(const uint8_t* diff, uint32_t diffSize, uint8_t* pixels, uint32_t area,
+                         uint32_t stride, uint32_t bytesPerPixel, const BackgroundRows& rows) {
     uint32_t rowStart = area - stride;
+    rows.Fill(rowStart);
     uint32_t cursor = rowStart; // 0..area
     uint32_t at = DiffHeaderSize;
     while (at < diffSize) {
         uint32_t op = diff[at++];
         if (op != 0) {
             if (bytesPerPixel && op > (area - cursor) / bytesPerPixel)
-                return;
+                break;
             cursor += op * bytesPerPixel;
             continue;
         }
         if (at == diffSize)
-            return;
+            break;
         uint32_t argument = diff[at++];
         if (argument == 0) {
             if (rowStart < stride)
-                return;
+                break;
             rowStart -= stride;
+            rows.Fill(rowStart);
             cursor = rowStart;
         } else if (argument == 1) {
-            return;
+            break;
         } else {
             uint32_t pixelCount = argument - 1;
             if (bytesPerPixel && pixelCount > (diffSize - at) / bytesPerPixel)
-                return;
+                break;
             uint32_t bytes = pixelCount * bytesPerPixel; // <= diffSize - at
             if (bytes > area - cursor)
-                return;
+                break;
             std::memcpy(pixels + cursor, diff + at, bytes);
             cursor += bytes;
             at += bytes;
         }
     }
+    return rowStart;
+}
+
+void DrawPicture(const uint8_t* diff, uint32_t diffSize, uint8_t* pixels, uint32_t area,
+                 uint32_t stride, uint32_t width, uint16_t bitCount, uint32_t bytesPerPixel,
+                 uint32_t color) {
+    if (stride == 0 || area == 0)
+        return; // no rows
+    BackgroundRows rows(pixels, stride, width, bitCount, color);
+    uint32_t lowest = ApplyOperations(diff, diffSize, pixels, area, stride, bytesPerPixel, rows);
+    for (uint32_t rowStart = 0; rowStart < lowest; rowStart += stride)
+        rows.Fill(rowStart);
 }
 
 } // namespace
@@ -144,9 +169,9 @@ uint8_t* ConvertDiffToBmp(const uint8_t* diffBytes, uint32_t diffSize,
     uint8_t* bmp = nullptr;
     if (!block.Allocate(size, false) || (bmp = block.Lock()) == nullptr)
         return nullptr;
-    FillBackground(bmp + BmpHeaderSize, area, stride, width, bitCount, BackgroundColor.load());
     WriteBmpHeader(bmp, size, width, height, bitCount);
-    ApplyOperations(diffBytes, diffSize, bmp + BmpHeaderSize, area, stride, bytesPerPixel);
+    DrawPicture(diffBytes, diffSize, bmp + BmpHeaderSize, area, stride, width, bitCount,
+                bytesPerPixel, BackgroundColor.load());
     *bmpHandle = block.TakeHandle();
     return bmp;
 }

@@ -3,17 +3,26 @@
 // bounded window of its stored bytes. The window is either all stored bytes
 // (a whole extraction) or a small buffer that a StoredByteSource refills as
 // the decoder consumes it (the listing's peek).
+#include "common/ByteOrder.h"
+
 #include <cstdint>
-#include <cstring>
 
 namespace quorlend {
+
+// A window of stored bytes: window[next..end) not yet read.
+struct StoredWindow {
+    const uint8_t* window;
+    uint32_t next;
+    uint32_t end;
+};
 
 // Supplies more stored bytes when the window runs low.
 class StoredByteSource {
 public:
-    // Moves the unread bytes [next, end) of the window to its start, appends
-    // what it can and returns the new window; false when nothing more comes.
-    virtual bool Refill(const uint8_t*& window, uint32_t& next, uint32_t& end) = 0;
+    // Keeps the unread bytes of `current`, appends what it can and returns
+    // the new window (`current` itself when nothing more comes). Values in
+    // and out, so that a reader's state can live in registers.
+    virtual StoredWindow Refill(StoredWindow current) = 0;
 
 protected:
     ~StoredByteSource() = default;
@@ -50,13 +59,14 @@ private:
     // below bitCount_ are either zero or the stream's own next bits, so
     // or-ing the same bytes in again changes nothing.
     void Fill() {
-        if (end_ - next_ < 8 && source_)
-            source_->Refill(window_, next_, end_);
+        if (end_ - next_ < 8 && source_) {
+            StoredWindow more = source_->Refill(StoredWindow{window_, next_, end_});
+            window_ = more.window;
+            next_ = more.next;
+            end_ = more.end;
+        }
         if (end_ - next_ >= 8) {
-            uint64_t word = 0;
-            for (int i = 0; i < 8; ++i)
-                word = word << 8 | window_[next_ + i];
-            bits_ |= word >> bitCount_;
+            bits_ |= LoadBe64(window_ + next_) >> bitCount_;
             uint32_t taken = (63 - bitCount_) >> 3;
             next_ += taken;
             bitCount_ += taken * 8;

@@ -33,8 +33,11 @@ Result LzwDecoder::Load(const ArchiveFile& file, uint32_t position, uint32_t com
     if (result != ResultOk)
         return result;
 
-    LzwWorkAreas areas{static_cast<LzwEntry*>(static_cast<void*>(dictionary_.data())),
-                       LzwDictionaryEntries, decodeStack_.data(), LzwWorkAreaSize};
+    // The dictionary area holds the entries, then their last bytes.
+    uint8_t* dictionary = dictionary_.data();
+    LzwWorkAreas areas{static_cast<LzwEntry*>(static_cast<void*>(dictionary)),
+                       dictionary + LzwEntriesBytes, LzwDictionaryEntries, decodeStack_.data(),
+                       LzwWorkAreaSize};
     uint32_t first = compressedSize < LzwPlainHeaderSize ? compressedSize : LzwPlainHeaderSize;
     expander_.Start(areas, compressed_.data(), first, compressedSize, nullptr);
     return ResultOk;

@@ -34,6 +34,9 @@ private:
     LzwExpander expander_;
 };
 
+// An output cap that leaves the member's own decoded size in force.
+constexpr uint32_t UncappedOutput = 0xFFFFFFFF;
+
 // Decodes compressedSize stored bytes at position with at most outputCap
 // decoded bytes. ResultOk: *outputHandle is an unlocked movable block (a BMP
 // file when the data was a DIFF image longer than 32 bytes). ResultUnknownFormat:

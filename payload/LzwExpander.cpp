@@ -9,11 +9,24 @@ namespace {
 
 constexpr uint32_t CopyChunk = 16;
 
-// Copies a string that ends at or before `position` to `position`, as much as
-// fits before `size`. Short copies go in 16-byte chunks that may write a few
-// bytes past the string; later strings overwrite them, and Finish clears what
-// is left behind the last one.
-inline void CopyString(uint8_t* output, uint32_t& position, uint32_t from, uint32_t length,
+// The strings of the codes 0-255, so that a byte code takes the same path as
+// a dictionary code (entry c is {c, 1} with this as its source); the tail
+// lets a chunked copy read past the last byte.
+struct ByteStrings {
+    uint8_t bytes[256 + CopyChunk];
+    constexpr ByteStrings() : bytes() {
+        for (uint32_t i = 0; i < 256; ++i)
+            bytes[i] = uint8_t(i);
+    }
+};
+constexpr ByteStrings byteStrings{};
+
+// Copies a string (from the output, ending at or before `position`, or from
+// byteStrings) to `position`, as much as fits before `size`. Copies go in
+// 16-byte chunks where the block has room for them; the last chunk may write
+// a few bytes past the string, which later strings overwrite and Run clears
+// behind the last one.
+inline void CopyString(uint8_t* output, uint32_t& position, const uint8_t* from, uint32_t length,
                        uint32_t size) {
     uint32_t room = size - position;
     uint32_t count = length < room ? length : room;
@@ -21,11 +34,11 @@ inline void CopyString(uint8_t* output, uint32_t& position, uint32_t from, uint3
     if (rounded <= room) {
         uint8_t chunk[CopyChunk];
         for (uint32_t done = 0; done < count; done += CopyChunk) {
-            std::memcpy(chunk, output + from + done, CopyChunk);
+            std::memcpy(chunk, from + done, CopyChunk);
             std::memcpy(output + position + done, chunk, CopyChunk);
         }
     } else {
-        std::memcpy(output + position, output + from, count);
+        std::memcpy(output + position, from, count);
     }
     position += count;
 }
@@ -36,57 +49,63 @@ void LzwExpander::Start(const LzwWorkAreas& areas, const uint8_t* window, uint32
                         uint32_t end, StoredByteSource* source) {
     QUORLEND_CHECK(areas.entryCount >= LzwFirstEntry && areas.entryCount <= LzwDictionaryEntries);
     areas_ = areas;
+    for (uint32_t byte = 0; byte < 256; ++byte)
+        areas_.entries[byte] = LzwEntry{byte, 1, 0};
     reader_.Start(window, next, end, source);
     everDefined_ = LzwFirstEntry;
     ResetDictionary();
 }
 
-uint32_t LzwExpander::Finish(uint8_t* output, uint32_t position, uint32_t size) {
-    uint32_t room = size - position;
-    std::memset(output + position, 0, room < CopyChunk ? room : CopyChunk);
-    return position;
-}
+namespace {
+
+struct Walked {
+    bool spelled;      // false: a code beyond the dictionary, or a cycle
+    uint32_t position; // output position after the string
+    uint32_t length;   // the whole string's length
+    uint8_t firstByte; // its first byte
+    bool settled;      // the chain met only entries of the current block
+};
 
 // Spells the string of `code` through its prefix chain onto the stack, last
 // byte first, then pops it into the output. With appendFirstByte (a code not
 // yet defined) the string is that of `code` followed by firstByte. Entries
-// never defined read as prefix 0, suffix 0. False, with nothing written, for
-// a chain that reaches a code beyond the dictionary or does not end within
-// the stack (a cycle: a chain without one is at most LzwLongestString long).
-// `settled` tells whether the chain met only entries of the current block: a
-// chain through an entry this block has yet to define spells something else
-// once that entry is defined.
-bool LzwExpander::WalkChain(uint32_t code, bool appendFirstByte, uint8_t firstByte, uint8_t* output,
-                            uint32_t& position, uint32_t size, uint32_t& length,
-                            uint8_t& newFirstByte, bool& settled) {
-    uint8_t* stack = areas_.stack;
+// never defined read as prefix 0, suffix 0. Nothing is written for a chain
+// that reaches a code beyond the dictionary or does not end within the stack
+// (a cycle: a chain without one is at most LzwLongestString long). A chain
+// through an entry this block has yet to define is not settled: it spells
+// something else once that entry is defined. Values in and out, so that the
+// caller's state stays in registers.
+Walked WalkChain(const LzwWorkAreas& areas, uint32_t nextCode, uint32_t everDefined, uint32_t code,
+                 bool appendFirstByte, uint8_t firstByte, uint8_t* output, uint32_t position,
+                 uint32_t size) {
+    uint8_t* stack = areas.stack;
     uint32_t depth = 0;
-    settled = true;
+    bool settled = true;
     if (appendFirstByte)
         stack[depth++] = firstByte;
     while (code >= 256) {
-        if (code >= LzwDictionaryEntries || depth == areas_.stackSize)
-            return false;
-        if (code >= nextCode_)
+        if (code >= LzwDictionaryEntries || depth == areas.stackSize)
+            return Walked{false, position, 0, 0, false};
+        if (code >= nextCode)
             settled = false;
-        if (code < LzwFirstEntry || code >= everDefined_) {
+        if (code < LzwFirstEntry || code >= everDefined) {
             stack[depth++] = 0;
             code = 0;
         } else {
-            const LzwEntry& entry = areas_.entries[code];
-            stack[depth++] = uint8_t(entry.lengthAndSuffix >> 24);
-            code = entry.prefix;
+            stack[depth++] = areas.suffixes[code];
+            code = areas.entries[code].prefix;
         }
     }
-    if (depth == areas_.stackSize)
-        return false;
+    if (depth == areas.stackSize)
+        return Walked{false, position, 0, 0, false};
     stack[depth++] = uint8_t(code);
-    newFirstByte = uint8_t(code);
-    length = depth;
-    while (depth > 0 && position < size)
-        output[position++] = stack[--depth];
-    return true;
+    Walked walked{true, position, depth, uint8_t(code), settled};
+    while (depth > 0 && walked.position < size)
+        output[walked.position++] = stack[--depth];
+    return walked;
 }
+
+} // namespace
 
 uint32_t LzwExpander::Run(uint8_t* output, uint32_t size) {
     // A short output defines at most `size` entries, so a small table serves.
@@ -94,14 +113,23 @@ uint32_t LzwExpander::Run(uint8_t* output, uint32_t size) {
                    size < areas_.entryCount - LzwFirstEntry);
     QUORLEND_CHECK(areas_.stackSize >= LzwLongestString ||
                    areas_.stackSize >= areas_.entryCount - LzwFirstEntry + 3);
-    LzwEntry* entries = areas_.entries;
-    const uint32_t entryLimit = areas_.entryCount;
+    // The whole state in locals: stores into the output (bytes, which may
+    // alias anything) would otherwise force it back to memory at every code.
+    LzwBitReader reader = reader_;
+    const LzwWorkAreas areas = areas_;
+    LzwEntry* const entries = areas.entries;
+    uint32_t nextCode = nextCode_;       // 259..entryCount
+    uint32_t codeWidth = codeWidth_;     // 9..32
+    uint32_t everDefined = everDefined_; // entries [259, everDefined) were defined once
     uint32_t position = 0;
+    bool stopped = false;
 
-    while (position < size) {
-        ResetDictionary();
+    while (!stopped && position < size) {
+        // Block start: the dictionary's reset.
+        nextCode = LzwFirstEntry;
+        codeWidth = LzwInitialWidth;
         uint32_t code = 0;
-        if (!reader_.Read(codeWidth_, code) || code == LzwStopCode)
+        if (!reader.Read(codeWidth, code) || code == LzwStopCode)
             break;
         // A block's first code is written by its low eight bits, whatever it is.
         output[position] = uint8_t(code);
@@ -113,60 +141,79 @@ uint32_t LzwExpander::Run(uint8_t* output, uint32_t size) {
         ++position;
 
         while (position < size) {
-            if (!reader_.Read(codeWidth_, code))
-                return Finish(output, position, size);
+            if (!reader.Read(codeWidth, code)) {
+                stopped = true;
+                break;
+            }
             if (code == LzwWidenCode) {
-                if (codeWidth_ == LzwMaxWidth)
-                    return Finish(output, position, size);
-                ++codeWidth_;
+                if (codeWidth == LzwMaxWidth) {
+                    stopped = true;
+                    break;
+                }
+                ++codeWidth;
                 continue;
             }
             if (code == LzwStopCode || code == LzwResetCode)
                 break;
 
-            uint32_t start = position;
+            const uint32_t start = position;
             uint32_t length = 1;
             uint8_t newFirstByte = 0;
             bool inOutput = true;
-            if (code < 256) {
-                output[position++] = uint8_t(code);
-                newFirstByte = uint8_t(code);
-            } else if (code < nextCode_) {
-                const LzwEntry& entry = entries[code];
-                if (entry.start != NotInOutput) {
-                    length = entry.lengthAndSuffix & 0xFFFFFF;
-                    newFirstByte = output[entry.start];
-                    CopyString(output, position, entry.start, length, size);
-                } else if (!WalkChain(code, false, 0, output, position, size, length, newFirstByte,
-                                      inOutput)) {
-                    return Finish(output, position, size);
+            if (code < nextCode) {
+                const LzwEntry entry = entries[code];
+                if (entry.length != 0) {
+                    const uint8_t* from = (code < 256 ? byteStrings.bytes : output) + entry.start;
+                    length = entry.length;
+                    newFirstByte = *from;
+                    CopyString(output, position, from, length, size);
+                } else {
+                    Walked walked = WalkChain(areas, nextCode, everDefined, code, false, 0, output,
+                                              position, size);
+                    if (!walked.spelled) {
+                        stopped = true;
+                        break;
+                    }
+                    position = walked.position;
+                    length = walked.length;
+                    newFirstByte = walked.firstByte;
+                    inOutput = walked.settled;
                 }
             } else {
                 // Not yet defined: the previous string and its first byte.
                 if (previousInOutput) {
                     length = previousLength + 1;
                     newFirstByte = output[previousStart];
-                    CopyString(output, position, previousStart, previousLength, size);
+                    CopyString(output, position, output + previousStart, previousLength, size);
                     if (position < size)
                         output[position++] = firstByte;
-                } else if (!WalkChain(previous, true, firstByte, output, position, size, length,
-                                      newFirstByte, inOutput)) {
-                    return Finish(output, position, size);
+                } else {
+                    Walked walked = WalkChain(areas, nextCode, everDefined, previous, true,
+                                              firstByte, output, position, size);
+                    if (!walked.spelled) {
+                        stopped = true;
+                        break;
+                    }
+                    position = walked.position;
+                    length = walked.length;
+                    newFirstByte = walked.firstByte;
+                    inOutput = walked.settled;
                 }
                 // Its own chain spells that only when it is the entry defined now.
-                inOutput = inOutput && code == nextCode_ && newFirstByte == firstByte;
+                inOutput = inOutput && code == nextCode && newFirstByte == firstByte;
             }
 
-            if (nextCode_ == entryLimit)
-                return Finish(output, position, size);
-            LzwEntry& defined = entries[nextCode_];
-            defined.prefix = previous;
-            defined.start = previousInOutput ? previousStart : NotInOutput;
-            defined.lengthAndSuffix = ((previousLength + 1) & 0xFFFFFF) | uint32_t(newFirstByte)
-                                                                              << 24;
-            ++nextCode_;
-            if (nextCode_ > everDefined_)
-                everDefined_ = nextCode_;
+            if (nextCode == areas.entryCount) {
+                stopped = true;
+                break;
+            }
+            entries[nextCode] = LzwEntry{
+                previousStart, uint16_t(previousInOutput ? previousLength + 1 : 0),
+                uint16_t(previous < LzwDictionaryEntries ? previous : LzwDictionaryEntries)};
+            areas.suffixes[nextCode] = newFirstByte;
+            ++nextCode;
+            if (nextCode > everDefined)
+                everDefined = nextCode;
 
             previous = code;
             previousStart = start;
@@ -175,7 +222,15 @@ uint32_t LzwExpander::Run(uint8_t* output, uint32_t size) {
             firstByte = newFirstByte;
         }
     }
-    return Finish(output, position, size);
+
+    reader_ = reader;
+    nextCode_ = nextCode;
+    codeWidth_ = codeWidth;
+    everDefined_ = everDefined;
+    // Clear what chunked copies left behind the last string.
+    uint32_t room = size - position;
+    std::memset(output + position, 0, room < CopyChunk ? room : CopyChunk);
+    return position;
 }
 
 } // namespace quorlend

@@ -9,25 +9,32 @@
 
 namespace quorlend {
 
-// One dictionary entry: the prefix chain that defines the string, and where
-// that same string stands in the output when it does (most entries).
+// One dictionary entry: where its string stands in the output, when it does
+// (most entries), and the code its string extends. A prefix of 35023 or
+// more is kept as 35023: a chain reaching it ends decoding all the same.
 struct LzwEntry {
-    uint32_t prefix;          // the code this string extends: any 32-bit value
-    uint32_t start;           // output offset of the string, or NotInOutput
-    uint32_t lengthAndSuffix; // string length (bits 0..23, valid with start) | suffix << 24
+    uint32_t start;  // output offset of the string
+    uint16_t length; // its length, 1..LzwLongestString; 0: spell it from the chain
+    uint16_t prefix; // 0..LzwDictionaryEntries
 };
-constexpr uint32_t NotInOutput = 0xFFFFFFFF;
-static_assert(sizeof(LzwEntry) * LzwDictionaryEntries == LzwWorkAreaSize,
-              "the dictionary work area holds every entry");
+static_assert(LzwLongestString <= 0xFFFF && LzwDictionaryEntries <= 0xFFFF,
+              "lengths and prefixes fit 16 bits");
 
-// Work areas lent to the expander. Entry `code` lives at entries[code];
-// codes at or above entryCount are never defined.
+// Work areas lent to the expander. Entry `code` lives at index `code` of
+// each table (entries 0-255 describe the byte codes); codes at or above
+// entryCount are never defined.
 struct LzwWorkAreas {
     LzwEntry* entries;
+    uint8_t* suffixes;   // the last byte of each entry's string
     uint32_t entryCount; // LzwDictionaryEntries, or enough for a short output
     uint8_t* stack;      // holds one string, last byte first, for chains walked
     uint32_t stackSize;
 };
+
+// How a whole-member decode lays the tables into its two work areas.
+constexpr uint32_t LzwEntriesBytes = LzwDictionaryEntries * uint32_t(sizeof(LzwEntry));
+static_assert(LzwEntriesBytes + LzwDictionaryEntries <= LzwWorkAreaSize,
+              "the dictionary area holds the entries and the suffixes");
 
 class LzwExpander {
 public:
@@ -45,11 +52,6 @@ public:
     uint32_t Run(uint8_t* output, uint32_t size);
 
 private:
-    bool WalkChain(uint32_t code, bool appendFirstByte, uint8_t firstByte, uint8_t* output,
-                   uint32_t& position, uint32_t size, uint32_t& length, uint8_t& newFirstByte,
-                   bool& settled);
-    uint32_t Finish(uint8_t* output, uint32_t position, uint32_t size);
-
     LzwBitReader reader_;
     LzwWorkAreas areas_{};
     uint32_t nextCode_ = LzwFirstEntry;    // 259..entryCount: next entry to define

@@ -28,23 +28,20 @@ public:
         unread_ -= got;
         return result;
     }
-    bool Refill(const uint8_t*& window, uint32_t& next, uint32_t& end) override {
+    StoredWindow Refill(StoredWindow current) override {
         if (unread_ == 0 || failed_)
-            return false;
-        uint32_t kept = end - next;
-        std::memmove(buffer_, buffer_ + next, kept);
+            return current;
+        uint32_t kept = current.end - current.next;
+        std::memmove(buffer_, current.window + current.next, kept);
         uint32_t want = PeekChunk - kept;
         if (want > unread_)
             want = unread_;
         if (file_.ReadExact(buffer_ + kept, want) != ResultOk) {
             failed_ = true;
-            return false;
+            return StoredWindow{buffer_, 0, kept};
         }
         unread_ -= want;
-        window = buffer_;
-        next = 0;
-        end = kept + want;
-        return true;
+        return StoredWindow{buffer_, 0, kept + want};
     }
     const uint8_t* buffer() const { return buffer_; }
     bool failed() const { return failed_; }
@@ -69,11 +66,12 @@ Result PeekMember(const ArchiveFile& file, uint32_t position, uint32_t compresse
         return ResultReadError;
 
     LzwEntry entries[PeekEntries];
+    uint8_t suffixes[PeekEntries];
     uint8_t stack[PeekStack];
     LzwExpander expander;
     uint32_t first = got < LzwPlainHeaderSize ? got : LzwPlainHeaderSize;
-    expander.Start(LzwWorkAreas{entries, PeekEntries, stack, PeekStack}, stored.buffer(), first,
-                   got, &stored);
+    expander.Start(LzwWorkAreas{entries, suffixes, PeekEntries, stack, PeekStack}, stored.buffer(),
+                   first, got, &stored);
     uint32_t decodedSize = 0;
     // compressedSize < 4 leaves got < 4, and the header check fails.
     if (!ReadDecodedSize(stored.buffer(), got, expander, decodedSize)) {

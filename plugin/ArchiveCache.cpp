@@ -82,10 +82,8 @@ Result BuildArchiveIndex(const PathChar* path, IndexTable& table) {
     fresh.count = count;
 
     ArchiveFile file;
-    if (file.Open(path) != ResultOk)
-        return ResultReadError;
     uint32_t archiveSize = 0;
-    if (file.Size(archiveSize) != ResultOk)
+    if (file.OpenSized(path, archiveSize) != ResultOk)
         return ResultReadError;
     result = kind->index(file, archiveSize, count, fresh.entries);
     if (result != ResultOk)

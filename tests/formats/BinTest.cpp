@@ -119,12 +119,12 @@ TEST_F(BinArchive, ListsTheSizeRuleAndTheNames) {
     Bytes data256(256);
     for (size_t i = 0; i < data256.size(); ++i)
         data256[i] = uint8_t(i * 7);
-    const Bytes text = Text("plain form members are listed with their stored size");
+    const Bytes text = Text("plain form members are listed with the size they declare, too");
     const Bytes diffHead = DiffOf(10, 20, 32);
     const std::string name32 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
     std::vector<ListedMember> members = {
         {"acp256.dat", Acp(data256), 256},
-        {"plain.txt", LzwEncode(text), uint32_t(LzwEncode(text).size())},
+        {"plain.txt", LzwEncode(text), uint32_t(text.size())},
         // DIFF sizes override what the head declares.
         {"diff24.bmp", Acp(DiffOf(10, 20, 24)), 32 * 20 + 54},
         {"diff32.bmp", LzwEncode(DiffOf(10, 20, 32)), 40 * 20 + 54},
@@ -133,9 +133,9 @@ TEST_F(BinArchive, ListsTheSizeRuleAndTheNames) {
         {"huge.bmp", Acp(DiffOf(65536, 65537, 32)), 262144u * 65537u + 54},
         // 13 decoded bytes cannot hold a DIFF header: not a DIFF image.
         {"short.bmp", Acp(Bytes(diffHead.begin(), diffHead.begin() + 13)), 13},
-        {"Same Name ", LzwEncode(Text("a")), uint32_t(LzwEncode(Text("a")).size())},
-        {"Same Name ", LzwEncode(Text("b")), uint32_t(LzwEncode(Text("b")).size())},
-        {"", LzwEncode(Text("c")), uint32_t(LzwEncode(Text("c")).size())},
+        {"Same Name ", LzwEncode(Text("a")), 1},
+        {"Same Name ", LzwEncode(Text("b")), 1},
+        {"", LzwEncode(Text("c")), 1},
     };
     std::vector<BinMember> written;
     for (const ListedMember& m : members)
@@ -183,7 +183,7 @@ Result ReferenceIndexBin(const ArchiveFile& file, uint32_t count, ArchiveEntry* 
         uint32_t offset = LoadLe32(record + 32), size = LoadLe32(record + 36);
         if (file.ReadAt(offset, head, 8) != ResultOk)
             return ResultReadError;
-        uint32_t filesize = size;
+        uint32_t filesize = LoadLe32(head); // the size either form declares
         if (std::memcmp(head, "acp", 4) == 0)
             filesize = LoadBe32(head + 4);
         platform::MemoryHandle handle = nullptr;
@@ -266,7 +266,7 @@ TEST(BinPeek, FileShrunkAfterTheProbe) {
     ASSERT_EQ(file.Open(path.c_str()), ResultOk);
     ArchiveEntry fast{}, reference{};
     EXPECT_EQ(IndexBin(file, 0, 1, &fast), ResultOk);
-    EXPECT_EQ(fast.info.filesize, stored.size());
+    EXPECT_EQ(fast.info.filesize, data.size());
     EXPECT_EQ(ReferenceIndexBin(file, 1, &reference), ResultReadError);
     platform::MemoryHandle handle = nullptr;
     EXPECT_EQ(DecodeMember(file, 52, uint32_t(stored.size()), &handle, uint32_t(data.size())),
@@ -317,13 +317,49 @@ TEST_F(BinArchive, ExtractsRealFilesAndDiffImages) {
     EXPECT_EQ(Bytes(bmp.bytes->begin() + 54, bmp.bytes->end()),
               ExpectedBmpPixels(image, DefaultBackgroundColor));
 
-    // The plain form is listed with its stored size, which caps the output.
+    // The plain form is listed with the size it declares and comes out whole,
+    // although it compresses to fewer stored bytes.
     const FileInfo& plain = listing.records.back();
-    Extracted cut = ExtractThroughExports(path, plain.position);
-    ASSERT_EQ(cut.result, ResultOk);
-    EXPECT_EQ(cut.bytes, Bytes(plainText.begin(), plainText.begin() + plain.compsize));
+    ASSERT_LT(plain.compsize, plainText.size());
+    EXPECT_EQ(plain.filesize, plainText.size());
+    Extracted whole = ExtractThroughExports(path, plain.position);
+    ASSERT_EQ(whole.result, ResultOk);
+    EXPECT_EQ(whole.bytes, plainText);
 
     EXPECT_EQ(ExtractThroughExports(path, 3).result, ResultUnknownFormat) << "no such position";
+}
+
+// A 32-bit DIFF image with every pixel present takes more bytes than its
+// BMP file (two operation bytes per row and the 32-byte header against the
+// BMP's 54): all of it is decoded, so the last rows are not lost.
+TEST_F(BinArchive, DiffDataLargerThanItsBmpFileIsDecodedWhole) {
+    DiffImage image;
+    image.width = 16;
+    image.height = 16;
+    image.bitCount = 32;
+    image.pixels.resize(16 * 16 * 4);
+    image.present.assign(16 * 16, true);
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+        image.pixels[i] = uint8_t(i * 13 + 1);
+    const Bytes diff = EncodeDiff(image);
+    const uint32_t bmpSize = 16 * 16 * 4 + 54;
+    ASSERT_GT(diff.size(), bmpSize);
+    for (bool acp : {false, true}) {
+        LzwEncodeOptions options;
+        options.acpForm = acp;
+        std::string path = dir_.Write(acp ? "full-acp.bin" : "full.bin",
+                                      WriteBinArchive({{"FULL.BMP", LzwEncode(diff, options)}}));
+        Listing listing = ListThroughExports(path);
+        ASSERT_EQ(listing.result, ResultOk);
+        ASSERT_EQ(listing.records.size(), 1u);
+        EXPECT_EQ(listing.records[0].filesize, bmpSize);
+        Extracted bmp = ExtractThroughExports(path, listing.records[0].position);
+        ASSERT_EQ(bmp.result, ResultOk);
+        ASSERT_EQ(bmp.bytes->size(), bmpSize);
+        EXPECT_EQ(Bytes(bmp.bytes->begin() + 54, bmp.bytes->end()),
+                  ExpectedBmpPixels(image, DefaultBackgroundColor))
+            << (acp ? "acp form" : "plain form");
+    }
 }
 
 } // namespace

@@ -16,12 +16,13 @@ namespace quorlend::testing {
 
 std::optional<Bytes> FastDecode(const Bytes& stored, uint32_t cap) {
     std::vector<LzwEntry> entries(LzwDictionaryEntries);
-    Bytes stack(LzwWorkAreaSize);
+    Bytes suffixes(LzwDictionaryEntries);
+    Bytes stack(LzwLongestString);
     LzwExpander expander;
     uint32_t size = uint32_t(stored.size());
-    expander.Start(
-        LzwWorkAreas{entries.data(), LzwDictionaryEntries, stack.data(), LzwWorkAreaSize},
-        stored.data(), size < 4 ? size : 4, size, nullptr);
+    expander.Start(LzwWorkAreas{entries.data(), suffixes.data(), LzwDictionaryEntries, stack.data(),
+                                LzwLongestString},
+                   stored.data(), size < 4 ? size : 4, size, nullptr);
     uint32_t decodedSize = 0;
     if (!ReadDecodedSize(stored.data(), size, expander, decodedSize))
         return std::nullopt;

@@ -74,17 +74,16 @@ protected:
     std::string archive_;
 };
 
-TEST_F(HostBin, ListingGivesDeclaredStoredOrBmpSizesAndNamesAsStored) {
+TEST_F(HostBin, ListingGivesDeclaredOrBmpSizesAndNamesAsStored) {
     EXPECT_EQ(x.IsSupported(archive_.c_str(), 0), 1);
     ASSERT_LT(members_[2].stored.size(), shortText_.size()) << "the text must compress";
     ASSERT_GT(members_[1].stored.size(), noise_.size()) << "the noise must not";
     const uint32_t sizes[] = {
-        uint32_t(text_.size()),              // "acp" form: the declared size
-        uint32_t(members_[1].stored.size()), // plain form: the stored size
-        uint32_t(members_[2].stored.size()),
+        uint32_t(text_.size()),  // "acp" form: the declared size
+        uint32_t(noise_.size()), // plain form: the declared size too
+        uint32_t(shortText_.size()),
         BmpSize(sprite24_), // DIFF images: their BMP files
-        BmpSize(sprite32_),
-        BmpSize(unended_),
+        BmpSize(sprite32_),          BmpSize(unended_),
     };
     const std::vector<MemberRecord> records = ListMembers(archive_);
     ASSERT_EQ(records.size(), members_.size());
@@ -104,18 +103,17 @@ TEST_F(HostBin, ListingGivesDeclaredStoredOrBmpSizesAndNamesAsStored) {
     }
 }
 
-TEST_F(HostBin, MembersDecodeToTheirBytesCutAtTheListedSize) {
+TEST_F(HostBin, MembersDecodeToAllTheirBytes) {
     struct Case {
         size_t member;
         const Bytes* data;
         size_t delivered;
     };
-    // The "acp" form's cap is its declared size: all of it. The plain form's
-    // cap is its stored size: noise (stored larger than it is) comes out
-    // whole, compressed text cut to that many bytes.
+    // Both forms come out whole: noise (stored larger than it is) and text
+    // that compresses to fewer stored bytes than it has.
     const Case cases[] = {{0, &text_, text_.size()},
                           {1, &noise_, noise_.size()},
-                          {2, &shortText_, members_[2].stored.size()}};
+                          {2, &shortText_, shortText_.size()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(members_[c.member].name);
         const ReceivedBlock block = ExtractMember(archive_, PositionOf(c.member));

@@ -1,0 +1,257 @@
+// Speed of the LZW member decoder against the plain oracle and memcpy, of
+// the DIFF conversion, and of BIN listings with small and large members.
+// Rates are MB/s of output (10^6 bytes), members/s for the listings.
+#include "common/ArchiveFile.h"
+#include "payload/DiffToBmp.h"
+#include "payload/LzwDecoder.h"
+#include "payload/LzwExpander.h"
+#include "plugin/Exports.h"
+#include "plugin/ModuleEntry.h"
+#include "tests/payload/LzwOracle.h"
+#include "tests/support/ArchiveWriters.h"
+#include "tests/support/DiffEncoder.h"
+#include "tests/support/LzwEncoder.h"
+#include "tests/support/TempFiles.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+
+namespace {
+
+using namespace quorlend;
+using namespace quorlend::testing;
+
+constexpr size_t OutputSize = 32u << 20;
+
+// Documentation, licences and changelogs from the machine, repeated up to size.
+Bytes EnglishText(size_t size) {
+    Bytes text;
+    std::error_code error;
+    for (const char* root : {"/usr/share/common-licenses", "/usr/share/doc"}) {
+        for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+             it != std::filesystem::recursive_directory_iterator() && text.size() < size;
+             it.increment(error)) {
+            if (!it->is_regular_file(error) || it->path().extension() == ".gz")
+                continue;
+            Bytes file = ReadWholeFile(it->path().string());
+            size_t printable = 0;
+            for (uint8_t b : file)
+                printable += (b >= 32 && b < 127) || b == '\n' || b == '\t';
+            if (!file.empty() && printable * 100 >= file.size() * 98)
+                text.insert(text.end(), file.begin(), file.end());
+        }
+    }
+    if (text.empty())
+        text.assign(size, 'x');
+    while (text.size() < size)
+        text.insert(text.end(), text.begin(),
+                    text.begin() + std::min(text.size(), size - text.size()));
+    text.resize(size);
+    return text;
+}
+
+// Rows of a smooth 24-bit picture with a little noise.
+Bytes ImageRows(size_t size) {
+    std::mt19937 random(5);
+    Bytes rows(size);
+    const size_t width = 1024;
+    for (size_t i = 0; i < size; i += 3) {
+        size_t pixel = i / 3, x = pixel % width, y = pixel / width;
+        int noise = int(random() % 5) - 2;
+        rows[i] = uint8_t(x / 4 + noise);
+        if (i + 1 < size)
+            rows[i + 1] = uint8_t(y / 3 + noise);
+        if (i + 2 < size)
+            rows[i + 2] = uint8_t((x + y) / 8 + noise);
+    }
+    return rows;
+}
+
+Bytes RandomBytes(size_t size) {
+    std::mt19937 random(9);
+    Bytes bytes(size);
+    for (uint8_t& b : bytes)
+        b = uint8_t(random());
+    return bytes;
+}
+
+struct Stream {
+    Bytes stored;
+    std::string path; // the stored bytes alone in a file
+};
+
+const TempDir& Dir() {
+    static TempDir dir;
+    return dir;
+}
+
+const Stream& StreamOf(const std::string& kind) {
+    static std::map<std::string, Stream> streams;
+    auto found = streams.find(kind);
+    if (found != streams.end())
+        return found->second;
+    Bytes data = kind == "text"    ? EnglishText(OutputSize)
+                 : kind == "image" ? ImageRows(OutputSize)
+                                   : RandomBytes(OutputSize);
+    Stream stream{LzwEncode(data), ""};
+    stream.path = Dir().Write(kind + ".lzw", stream.stored);
+    return streams.emplace(kind, std::move(stream)).first->second;
+}
+
+void SetRate(benchmark::State& state, double unitsPerIteration, const char* name) {
+    state.counters[name] = benchmark::Counter(unitsPerIteration * double(state.iterations()),
+                                              benchmark::Counter::kIsRate);
+}
+
+void BM_DecodeMember(benchmark::State& state, const std::string& kind) {
+    const Stream& stream = StreamOf(kind);
+    ArchiveFile file;
+    if (file.Open(stream.path.c_str()) != ResultOk) {
+        state.SkipWithError("cannot open the stream");
+        return;
+    }
+    for (auto _ : state) {
+        platform::MemoryHandle handle = nullptr;
+        if (DecodeMember(file, 0, uint32_t(stream.stored.size()), &handle, OutputSize) !=
+            ResultOk) {
+            state.SkipWithError("decoding failed");
+            return;
+        }
+        platform::FreeMovable(handle);
+    }
+    SetRate(state, OutputSize / 1e6, "MB/s");
+    state.counters["ratio"] = double(stream.stored.size()) / OutputSize;
+}
+
+// The code loop alone, over stored bytes in memory into an output block
+// already touched: the decoder without the allocations and the file read
+// that DecodeMember adds.
+void BM_ExpandInMemory(benchmark::State& state, const std::string& kind) {
+    const Stream& stream = StreamOf(kind);
+    std::vector<LzwEntry> entries(LzwDictionaryEntries);
+    Bytes suffixes(LzwDictionaryEntries), stack(LzwLongestString), output(OutputSize);
+    const uint32_t stored = uint32_t(stream.stored.size());
+    for (auto _ : state) {
+        LzwExpander expander;
+        expander.Start(LzwWorkAreas{entries.data(), suffixes.data(), LzwDictionaryEntries,
+                                    stack.data(), LzwLongestString},
+                       stream.stored.data(), 4, stored, nullptr);
+        benchmark::DoNotOptimize(expander.Run(output.data(), OutputSize));
+    }
+    SetRate(state, OutputSize / 1e6, "MB/s");
+}
+
+void BM_Oracle(benchmark::State& state, const std::string& kind) {
+    const Stream& stream = StreamOf(kind);
+    for (auto _ : state) {
+        auto decoded = OracleDecode(stream.stored, OutputSize);
+        benchmark::DoNotOptimize(decoded);
+    }
+    SetRate(state, OutputSize / 1e6, "MB/s");
+}
+
+void BM_Memcpy(benchmark::State& state) {
+    Bytes from(OutputSize, 1), to(OutputSize);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), OutputSize);
+        benchmark::ClobberMemory();
+    }
+    SetRate(state, OutputSize / 1e6, "MB/s");
+}
+
+// The same copy into a movable block allocated for it, as the decoder and the
+// conversion must: the first touch of fresh pages costs as much as the copy.
+void BM_MemcpyIntoNewBlock(benchmark::State& state) {
+    const uint32_t size = uint32_t(state.range(0));
+    Bytes from(size, 1);
+    for (auto _ : state) {
+        platform::MemoryHandle block = platform::AllocMovable(size, false);
+        auto* to = static_cast<uint8_t*>(platform::LockMovable(block));
+        std::memcpy(to, from.data(), size);
+        benchmark::ClobberMemory();
+        platform::UnlockMovable(block);
+        platform::FreeMovable(block);
+    }
+    SetRate(state, size / 1e6, "MB/s");
+}
+
+// 4096 x 4096 at 32 bits: runs of 254 present pixels with an 8-pixel gap
+// every 500 pixels.
+void BM_ConvertDiffToBmp(benchmark::State& state) {
+    DiffImage image;
+    image.width = 4096;
+    image.height = 4096;
+    image.bitCount = 32;
+    size_t count = size_t(4096) * 4096;
+    image.pixels.resize(count * 4);
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+        image.pixels[i] = uint8_t(i * 31 >> 4);
+    image.present.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        image.present[i] = (i % 4096) % 500 >= 8;
+    Bytes diff = EncodeDiff(image);
+    const double bmpSize = double(count) * 4 + 54;
+    for (auto _ : state) {
+        platform::MemoryHandle handle = nullptr;
+        if (!ConvertDiffToBmp(diff.data(), uint32_t(diff.size()), &handle)) {
+            state.SkipWithError("conversion failed");
+            return;
+        }
+        platform::UnlockMovable(handle);
+        platform::FreeMovable(handle);
+    }
+    SetRate(state, bmpSize / 1e6, "MB/s");
+}
+
+// Two copies of one archive listed in turn, so every listing loads its index.
+void BM_BinListing(benchmark::State& state) {
+    const size_t memberSize = size_t(state.range(0));
+    const uint32_t members = 2000;
+    Bytes data = EnglishText(memberSize);
+    LzwEncodeOptions acp;
+    acp.acpForm = true;
+    Bytes stored = LzwEncode(data, acp);
+    std::vector<BinMember> list;
+    for (uint32_t k = 0; k < members; ++k)
+        list.push_back({"member" + std::to_string(k), stored});
+    Bytes archive = WriteBinArchive(list);
+    std::string paths[2] = {Dir().Write("a" + std::to_string(memberSize) + ".bin", archive),
+                            Dir().Write("b" + std::to_string(memberSize) + ".bin", archive)};
+    ModuleSession session;
+    size_t turn = 0;
+    for (auto _ : state) {
+        platform::MemoryHandle listing = nullptr;
+        if (GetArchiveInfo(paths[turn++ & 1].c_str(), 0, 0, &listing) != ResultOk) {
+            state.SkipWithError("listing failed");
+            return;
+        }
+        platform::FreeMovable(listing);
+    }
+    SetRate(state, members, "members/s");
+    state.counters["archive MB"] = archive.size() / 1e6;
+}
+
+BENCHMARK_CAPTURE(BM_DecodeMember, text, std::string("text"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeMember, image_rows, std::string("image"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeMember, random_bytes, std::string("random"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExpandInMemory, text, std::string("text"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExpandInMemory, image_rows, std::string("image"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExpandInMemory, random_bytes, std::string("random"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Oracle, text, std::string("text"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Oracle, image_rows, std::string("image"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Oracle, random_bytes, std::string("random"))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyIntoNewBlock)->Arg(32 << 20)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertDiffToBmp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinListing)->Arg(1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
