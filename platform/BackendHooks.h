@@ -12,6 +12,11 @@ extern std::atomic<int32_t> openFiles;
 inline bool Inject(Operation operation) {
     return ShouldFail(operation);
 }
+// An allocation counts as one call, then fails if armed or over the limit.
+inline bool InjectAllocation(uint32_t size) {
+    bool armed = ShouldFail(Operation::Allocation);
+    return armed || AllocationOverLimit(size);
+}
 inline void CountBlock(int32_t delta) {
     liveBlocks.fetch_add(delta);
 }
@@ -23,6 +28,9 @@ inline bool InjectShortRead() {
 }
 #else
 inline bool Inject(Operation) {
+    return false;
+}
+inline bool InjectAllocation(uint32_t) {
     return false;
 }
 inline void CountBlock(int32_t) {}

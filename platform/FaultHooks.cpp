@@ -10,6 +10,7 @@ std::atomic<uint32_t> armedOperation{OperationCount};
 std::atomic<uint32_t> armedCall{0};
 std::atomic<uint32_t> armedReadFault{0};
 std::atomic<bool> fired{false};
+std::atomic<uint32_t> allocationSizeLimit{0xFFFFFFFF};
 
 void ResetCounts() {
     for (auto& count : calls)
@@ -61,6 +62,14 @@ bool ShouldFail(Operation operation) {
         return false;
     fired.store(true);
     return true;
+}
+
+void LimitAllocationSize(uint32_t maxBytes) {
+    allocationSizeLimit.store(maxBytes);
+}
+
+bool AllocationOverLimit(uint32_t size) {
+    return size > allocationSizeLimit.load();
 }
 
 bool ShortReadArmed() {

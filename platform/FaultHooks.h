@@ -18,13 +18,19 @@ enum class ReadFault : uint32_t { Fail, Short }; // Short: one byte fewer than a
 void Arm(Operation operation, uint32_t callNumber, ReadFault readFault = ReadFault::Fail);
 void Disarm();
 uint32_t Calls(Operation operation); // calls since the last Arm or Disarm
-bool Fired(); // whether the last armed failure happened (kept across Disarm)
+bool Fired();                        // whether the last armed failure happened (kept across Disarm)
+
+// Allocations of more than maxBytes fail, as on a machine with less memory
+// (the fuzz targets keep hostile sizes from exhausting the host). Counting
+// and arming are not affected; 0xFFFFFFFF, the default, sets no limit.
+void LimitAllocationSize(uint32_t maxBytes);
 
 int32_t LiveBlocks(); // movable and fixed blocks not yet freed
 int32_t OpenFiles();
 
 // Called by the backend before each service call.
 bool ShouldFail(Operation operation);
+bool AllocationOverLimit(uint32_t size);
 bool ShortReadArmed(); // valid right after ShouldFail(Read) returned true
 
 } // namespace quorlend::platform::faults

@@ -11,6 +11,8 @@ cd "$root"
 presets=(
     native
     native-asan
+    native-tsan
+    fuzz
     win32
 )
 # test-all.sh PRESET... runs only those.

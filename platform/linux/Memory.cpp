@@ -34,7 +34,7 @@ MovableHeader* HeaderOf(MemoryHandle block) {
 } // namespace
 
 MemoryHandle AllocMovable(uint32_t size, bool zeroInit) {
-    if (faults::Inject(Operation::Allocation))
+    if (faults::InjectAllocation(size))
         return nullptr;
     if (size > MaxBlockSize)
         return nullptr;
@@ -85,7 +85,7 @@ void FreeMovable(MemoryHandle block) {
 }
 
 void* AllocFixed(uint32_t size, bool zeroInit) {
-    if (faults::Inject(Operation::Allocation))
+    if (faults::InjectAllocation(size))
         return nullptr;
     if (size > MaxBlockSize)
         return nullptr;

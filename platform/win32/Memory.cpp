@@ -18,7 +18,7 @@ HGLOBAL GlobalOf(MemoryHandle block) {
 } // namespace
 
 MemoryHandle AllocMovable(uint32_t size, bool zeroInit) {
-    if (faults::Inject(Operation::Allocation))
+    if (faults::InjectAllocation(size))
         return nullptr;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | (zeroInit ? GMEM_ZEROINIT : 0), SIZE_T(size));
     if (block)
@@ -58,7 +58,7 @@ void FreeMovable(MemoryHandle block) {
 }
 
 void* AllocFixed(uint32_t size, bool zeroInit) {
-    if (faults::Inject(Operation::Allocation))
+    if (faults::InjectAllocation(size))
         return nullptr;
     // A fixed block of 0 bytes is still a block (an empty entry table counts
     // as allocated), so never ask for less than one byte.

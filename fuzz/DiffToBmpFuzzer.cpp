@@ -1,0 +1,52 @@
+// ConvertDiffToBmp on its own. Input: the DIFF image after its magic (the
+// target puts "DIFF" in front, as the decoder only converts such data), so
+// width, height, bit count, 16 unread bytes, then the operation stream.
+// Checks that every write stays in the BMP block and every read in the image
+// (ASan), the block's size and header, and what a failure leaves.
+#include "common/BmpRowStride.h"
+#include "common/ByteOrder.h"
+#include "fuzz/FuzzHost.h"
+#include "payload/DiffToBmp.h"
+#include "platform/Platform.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace quorlend;
+    using namespace quorlend::fuzz;
+    BeginInput();
+    if (size > MaxInputSize)
+        return 0;
+    const uint32_t diffSize = uint32_t(size + 4);
+    if (diffSize <= DiffHeaderSize)
+        return 0;
+    // Exactly diffSize bytes, so that ASan sees the first byte beyond.
+    std::unique_ptr<uint8_t[]> diff(new uint8_t[diffSize]);
+    std::memcpy(diff.get(), "DIFF", 4);
+    std::memcpy(diff.get() + 4, data, size);
+
+    const uint32_t width = LoadLe32(diff.get() + 4);
+    const uint32_t height = LoadLe32(diff.get() + 8);
+    const uint16_t bitCount = LoadLe16(diff.get() + 12);
+    const uint64_t wholeSize = uint64_t(BmpRowStride(width, bitCount)) * height + BmpHeaderSize;
+
+    platform::MemoryHandle handle = reinterpret_cast<platform::MemoryHandle>(0x5E17);
+    uint8_t* bmp = ConvertDiffToBmp(diff.get(), diffSize, &handle);
+    if (bmp) {
+        Require(handle != nullptr, "a BMP without its handle");
+        Require(platform::MovableLockCount(handle) == 1, "the BMP block is not locked once");
+        Require(wholeSize == platform::MovableSize(handle), "a BMP block of another size");
+        Require(std::memcmp(bmp, "BM", 2) == 0 && LoadLe32(bmp + 2) == wholeSize,
+                "a BMP header that does not give the block's size");
+        platform::UnlockMovable(handle);
+        platform::FreeMovable(handle);
+    } else {
+        Require(handle == nullptr, "a failed conversion without the null handle");
+        Require(wholeSize > MaxAllocation, "a conversion that fits failed");
+    }
+    RequireNothingAlive();
+    return 0;
+}

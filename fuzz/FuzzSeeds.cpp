@@ -1,0 +1,167 @@
+#include "fuzz/FuzzSeeds.h"
+
+#include "tests/hardening/RepresentativeArchives.h"
+#include "tests/support/ArchiveWriters.h"
+#include "tests/support/ByteWriter.h"
+#include "tests/support/LzwEncoder.h"
+#include "tests/support/SampleArchives.h"
+
+#include <filesystem>
+
+namespace quorlend::fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+using quorlend::testing::ByteWriter;
+using Bytes = std::vector<uint8_t>;
+
+std::string ArchiveTargetOf(const std::string& kind) {
+    std::string lower;
+    for (char c : kind)
+        lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return "fuzz_" + lower + "_archive";
+}
+
+// Width 16 x height 8 in a 2 x 1 grid with an empty block and a block of
+// 2-bit residuals; a 1 x 1 grid with 8-bit residuals in every component; the
+// 2 x 1 picture again as a difference picture; a 13-pixel-wide picture.
+std::vector<Bytes> Pictures() {
+    using hardening::SmssmPicture;
+    return {SmssmPicture(0, 16, 8, 2, 1, {0x80, 0x00}), SmssmPicture(0, 8, 8, 1, 1, {0x3F}),
+            SmssmPicture(1, 16, 8, 2, 1, {0x15, 0x80}), SmssmPicture(0, 13, 8, 2, 1, {0x2A, 0x80})};
+}
+
+// The composition target's layout: count, entry, shortfall, per picture a
+// base index and a 16-bit length, then the pictures.
+Bytes Chain(const std::vector<Bytes>& pictures, const std::vector<int8_t>& bases, uint8_t entry) {
+    ByteWriter out;
+    out.U8(uint8_t(pictures.size() - 1)).U8(entry).U8(0);
+    for (size_t i = 0; i < pictures.size(); ++i)
+        out.U8(uint8_t(bases[i])).Le16(uint16_t(pictures[i].size()));
+    for (const Bytes& picture : pictures)
+        out.Bytes(picture);
+    return out.bytes();
+}
+
+// A DIFF image without its magic (the target adds it): width, height, the
+// bit count with its zero high half, 16 unread bytes, then the operations.
+Bytes DiffImage(uint32_t width, uint32_t height, uint16_t bitCount, const Bytes& operations) {
+    ByteWriter out;
+    out.Le32(width).Le32(height).Le16(bitCount).Le16(0).Fill(16, 0).Bytes(operations);
+    return out.bytes();
+}
+
+// The 2 x 2 image of 32 bits: copy 2 pixels, next row, copy 1 pixel after a
+// skip of 1, end; and the same shape for every other bit count, with pixels
+// of bitCount / 8 bytes (none for 1 and 4 bits).
+std::vector<Seed> DiffSeeds() {
+    std::vector<Seed> seeds;
+    for (uint16_t bits : {1, 4, 8, 16, 24, 32}) {
+        const uint32_t pixel = bits / 8;
+        ByteWriter ops;
+        ops.U8(0).U8(3).Fill(2 * pixel, 0x11).U8(0).U8(0).U8(1).U8(0).U8(2).Fill(pixel, 0x22);
+        ops.U8(0).U8(1);
+        seeds.push_back({"fuzz_diff_to_bmp", "diff-" + std::to_string(bits),
+                         DiffImage(2, 2, bits, ops.bytes())});
+    }
+    seeds.push_back({"fuzz_diff_to_bmp", "only-end", DiffImage(640, 480, 32, {0, 1})});
+    // The small-pictures target: width, height and bit count bytes, then the
+    // operations (it puts the same bytes behind the header).
+    seeds.push_back(
+        {"fuzz_diff_small_pictures", "two-by-two-32", {2, 0, 2, 0, 32, 0, 0, 3, 1, 2, 3, 4, 5, 6,
+                                                       7, 8, 0, 0, 1,  0, 2, 9, 9, 9, 9, 0, 1}});
+    seeds.push_back({"fuzz_diff_to_bmp", "odd-width-24",
+                     DiffImage(13, 3, 24, {5, 0, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9})});
+    return seeds;
+}
+
+Bytes Text(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+// Member streams in both forms: text, a run that fills the dictionary's
+// early entries, DIFF images of every bit count, with a small block reset
+// interval and without the end mark; the LZW target gets each behind an
+// output cap, the BIN and VCT targets an archive per DIFF bit count.
+std::vector<Seed> LzwSeeds() {
+    std::vector<Seed> seeds;
+    testing::LzwEncodeOptions plain;
+    testing::LzwEncodeOptions acp;
+    acp.acpForm = true;
+    testing::LzwEncodeOptions resets;
+    resets.resetEveryCodes = 5;
+    testing::LzwEncodeOptions unmarked;
+    unmarked.endMark = false;
+    const Bytes text = Text("LZW text, LZW text, LZW text and more LZW text");
+    std::vector<std::pair<std::string, Bytes>> members = {
+        {"text-plain", testing::LzwEncode(text, plain)},
+        {"text-acp", testing::LzwEncode(text, acp)},
+        {"text-resets", testing::LzwEncode(text, resets)},
+        {"text-unmarked", testing::LzwEncode(text, unmarked)},
+        {"run", testing::LzwEncode(Bytes(600, 'a'), plain)},
+    };
+    for (uint16_t bits : {1, 4, 8, 16, 24, 32})
+        members.push_back(
+            {"diff-" + std::to_string(bits),
+             testing::LzwEncode(hardening::SmallDiffImage(bits), bits % 2 ? plain : acp)});
+    for (const auto& [name, stored] : members) {
+        for (uint32_t cap : {32u, 0x10000u}) {
+            ByteWriter input;
+            input.Le32(cap).Bytes(stored);
+            seeds.push_back(
+                {"fuzz_lzw_member", name + "-cap" + std::to_string(cap), input.bytes()});
+        }
+        // The expander-against-oracle target: a 16-bit cap in units of 4.
+        ByteWriter input;
+        input.Le16(0x400).Bytes(stored);
+        seeds.push_back({"fuzz_lzw_expander_oracle", name, input.bytes()});
+    }
+    for (uint16_t bits : {1, 4, 8, 16, 24, 32}) {
+        const Bytes stored = testing::LzwEncode(hardening::SmallDiffImage(bits), acp);
+        seeds.push_back(
+            {"fuzz_bin_archive", "diff-" + std::to_string(bits) + ".bin",
+             testing::WriteBinArchive({{"IMAGE.BMP", stored}, {"TEXT.TXT", members[0].second}})});
+        seeds.push_back({"fuzz_vct_archive", "diff-" + std::to_string(bits) + ".vct",
+                         testing::WriteVctArchive(
+                             {{"IMAGE", "BMP", stored}, {"TEXT", "TXT", members[1].second}},
+                             uint8_t(bits % 3))});
+    }
+    return seeds;
+}
+
+} // namespace
+
+std::vector<Seed> Seeds() {
+    std::vector<Seed> seeds;
+    for (const auto& archive : quorlend::hardening::RepresentativeArchives())
+        seeds.push_back({ArchiveTargetOf(archive.kind), archive.fileName, archive.bytes});
+    for (const auto& sample : quorlend::testing::SampleArchives()) {
+        std::string extension = fs::path(sample.fileName).extension().string();
+        std::string kind = extension == ".vaf"   ? "VAF"
+                           : extension == ".bin" ? "BIN"
+                           : extension == ".vct" ? "VCT"
+                                                 : "SMSSM";
+        seeds.push_back({ArchiveTargetOf(kind), "sample-" + sample.fileName, sample.bytes});
+    }
+    const std::vector<Bytes> pictures = Pictures();
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        Bytes blocks(pictures[i].begin(), pictures[i].begin() + 8);
+        blocks.push_back(0); // no shortfall: the whole grid
+        blocks.insert(blocks.end(), pictures[i].begin() + 8, pictures[i].end());
+        seeds.push_back({"fuzz_smssm_blocks", "picture-" + std::to_string(i), blocks});
+    }
+    seeds.push_back({"fuzz_smssm_composition", "full", Chain({pictures[0]}, {-1}, 0)});
+    seeds.push_back({"fuzz_smssm_composition", "difference-on-full",
+                     Chain({pictures[0], pictures[2]}, {-1, 0}, 1)});
+    seeds.push_back({"fuzz_smssm_composition", "chain-of-three",
+                     Chain({pictures[0], pictures[2], pictures[2]}, {-1, 0, 1}, 2)});
+    seeds.push_back(
+        {"fuzz_smssm_composition", "loop", Chain({pictures[2], pictures[2]}, {1, 0}, 0)});
+    for (Seed& seed : DiffSeeds())
+        seeds.push_back(std::move(seed));
+    for (Seed& seed : LzwSeeds())
+        seeds.push_back(std::move(seed));
+    return seeds;
+}
+
+} // namespace quorlend::fuzz

@@ -1,0 +1,19 @@
+#pragma once
+// The seed inputs of every fuzz target, made by the project's own fixture
+// writers: the representative and sample archives for the archive targets,
+// small pictures and chains for the SMSSM codec targets.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorlend::fuzz {
+
+struct Seed {
+    std::string target; // e.g. "fuzz_vaf_archive"
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+std::vector<Seed> Seeds();
+
+} // namespace quorlend::fuzz
