@@ -4,6 +4,7 @@
 // every BMP file is also read back by the system's image loader.
 #include "tests/support/ByteWriter.h"
 #include "tests/support/SmssmEncoder.h"
+#include "tests/support/SmssmWorkedExample.h"
 #include "tests/support/TempFiles.h"
 #include "tests/win32/HostArchiveCalls.h"
 #include "tests/win32/HostModule.h"
@@ -130,26 +131,10 @@ TEST_F(HostSmssm, DifferenceChainExtractsInAnyOrder) {
 }
 
 TEST_F(HostSmssm, WorkedExampleShowsItsTable) {
-    testing::ByteWriter w;
-    w.U8(0x00).U8(0x00).Le16(8).Le16(8).U8(1).U8(1); // full picture, 8x8, one block
-    w.U8(0x30);                                      // component 0 Residual8, 1 and 2 Residual2
-    w.U8(0xC8).U8(0x40).U8(0x80);                    // seeds 200, 64, 128
-    Bytes c0(64, 0);
-    c0[7] = 3;     // (0,7)
-    c0[18] = 1;    // (2,2)
-    c0[27] = 10;   // root (3,3)
-    c0[29] = 0xFF; // (3,5): -1
-    c0[35] = 60;   // root (4,3)
-    c0[54] = 50;   // (6,6)
-    w.Bytes(c0).Fill(16, 0).Fill(16, 0);
-    ASSERT_EQ(w.size(), 108u);
-    // Component 0 by decoder row (row 0 at the bottom) and column.
-    const uint8_t table[8][8] = {
-        {211, 211, 211, 210, 200, 200, 200, 203}, {211, 211, 211, 210, 200, 200, 200, 200},
-        {211, 211, 211, 210, 200, 200, 200, 200}, {210, 210, 210, 210, 200, 199, 199, 199},
-        {4, 4, 4, 4, 200, 200, 200, 200},         {4, 4, 4, 4, 200, 200, 200, 200},
-        {4, 4, 4, 4, 200, 200, 250, 250},         {4, 4, 4, 4, 200, 200, 250, 250},
-    };
+    const Bytes member = testing::SmssmWorkedExampleMember();
+    ASSERT_EQ(member.size(), 108u);
+    const auto& table =
+        testing::SmssmWorkedExampleComponent0; // by decoder row, row 0 at the bottom
     SmssmPixels meant(1, 1);
     for (uint32_t row = 0; row < 8; ++row)
         for (uint32_t column = 0; column < 8; ++column) {
@@ -157,7 +142,7 @@ TEST_F(HostSmssm, WorkedExampleShowsItsTable) {
             meant.at(column, row, 1) = 64;
             meant.at(column, row, 2) = 128;
         }
-    const std::vector<SmssmArchivePicture> pictures = {{w.bytes(), 0}};
+    const std::vector<SmssmArchivePicture> pictures = {{member, 0}};
     const std::string path = dir_.Write("worked.dat", testing::WriteSmssmArchive(pictures));
     const std::vector<MemberRecord> records = ListMembers(path);
     ASSERT_EQ(records.size(), 1u);
