@@ -8,6 +8,7 @@
 #include "tests/formats/ExportCalls.h"
 #include "tests/support/ArchiveWriters.h"
 #include "tests/support/DiffEncoder.h"
+#include "tests/support/FaultSweep.h"
 #include "tests/support/LzwEncoder.h"
 #include "tests/support/TempFiles.h"
 
@@ -52,29 +53,17 @@ protected:
         other_ = dir_.Write("other.vct", WriteVctArchive({{"X", "", LzwEncode({'x'})}}));
     }
 
-    // Runs `call` with the n-th call of each operation failing, n = 1, 2, ...
-    // until the failure no longer happens; `prepare` runs unarmed before each.
+    // Runs `call` with each platform call failing in turn (the shared sweep);
+    // `prepare` runs unarmed before each. Nothing may be left behind.
     void Sweep(const std::function<void()>& prepare, const std::function<bool()>& call) {
         const int32_t blocks = faults::LiveBlocks();
         const int32_t files = faults::OpenFiles();
-        for (uint32_t op = 0; op < faults::OperationCount; ++op) {
-            for (auto kind : {faults::ReadFault::Fail, faults::ReadFault::Short}) {
-                if (kind == faults::ReadFault::Short && Operation(op) != Operation::Read)
-                    continue;
-                for (uint32_t n = 1; n < 1000; ++n) {
-                    SCOPED_TRACE(std::string(faults::OperationName(Operation(op))) + " #" +
-                                 std::to_string(n));
-                    prepare();
-                    faults::Arm(Operation(op), n, kind);
-                    bool fired = call();
-                    EXPECT_EQ(faults::LiveBlocks(), blocks);
-                    EXPECT_EQ(faults::OpenFiles(), files);
-                    if (!fired)
-                        break;
-                    ++failures_;
-                }
-            }
-        }
+        failures_ += SweepFailurePoints(prepare, [&](const FailurePoint& point) {
+            SCOPED_TRACE(Describe(point));
+            call();
+            EXPECT_EQ(faults::LiveBlocks(), blocks);
+            EXPECT_EQ(faults::OpenFiles(), files);
+        });
         EXPECT_GT(failures_, 10u);
     }
 
