@@ -1,9 +1,8 @@
 #include "formats/Bin.h"
 
-#include "common/BmpRowStride.h"
 #include "common/ByteOrder.h"
 #include "payload/LzwFormat.h"
-#include "payload/LzwPeek.h"
+#include "formats/LzwMember.h"
 
 #include <cstring>
 
@@ -11,9 +10,6 @@ namespace quorlend {
 namespace {
 
 constexpr char BinSignature[8] = {'A', 'C', 'P', 'X', 'P', 'K', '0', '1'};
-
-// The DIFF test reads the magic, width, height and the 16-bit bit count.
-constexpr uint32_t DiffTestBytes = 14;
 
 // The name ends at its zero byte; a field without one is cut at 32 characters.
 void CopyBinName(char* filename, const uint8_t* field) {
@@ -75,19 +71,14 @@ Result IndexBin(const ArchiveFile& file, uint32_t /*archiveSize*/, uint32_t coun
         // Both forms are listed with the size they declare. (Listing a plain
         // member by its stored size would cut its decoded bytes at that size,
         // since extraction never delivers more than the listing says.)
-        uint32_t filesize = LoadLe32(head);
-        if (filesize == AcpFormTag)
-            filesize = LoadBe32(head + 4);
-
-        uint8_t decoded[LzwPeekMaxBytes];
-        uint32_t decodedSize = 0;
-        Result result = PeekMember(file, offset, size, LzwPeekMaxBytes, decoded, decodedSize);
+        uint32_t declaredSize = LoadLe32(head);
+        if (declaredSize == AcpFormTag)
+            declaredSize = LoadBe32(head + 4);
+        // A member whose first bytes cannot be decoded fails the whole listing.
+        uint32_t filesize = 0;
+        Result result = DeliveredLzwSize(file, offset, size, declaredSize, filesize);
         if (result != ResultOk)
             return result;
-        // Fewer than 14 decoded bytes cannot hold a DIFF header.
-        if (decodedSize >= DiffTestBytes && std::memcmp(decoded, "DIFF", 4) == 0)
-            filesize =
-                BmpFileSize(LoadLe32(decoded + 4), LoadLe32(decoded + 8), LoadLe16(decoded + 12));
 
         ArchiveEntry& entry = entries[k];
         entry.kind = ArchiveKind::Bin;

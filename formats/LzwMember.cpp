@@ -1,8 +1,33 @@
 #include "formats/LzwMember.h"
 
+#include "common/BmpRowStride.h"
+#include "common/ByteOrder.h"
 #include "payload/LzwDecoder.h"
+#include "payload/LzwFormat.h"
+#include "payload/LzwPeek.h"
+
+#include <cstring>
 
 namespace quorlend {
+
+Result DeliveredLzwSize(const ArchiveFile& file, uint32_t position, uint32_t compressedSize,
+                        uint32_t declaredSize, uint32_t& deliveredSize) {
+    uint8_t decoded[LzwPeekMaxBytes];
+    uint32_t decodedSize = 0;
+    Result result = PeekMember(file, position, compressedSize, LzwPeekMaxBytes, decoded, decodedSize);
+    if (result != ResultOk)
+        return result;
+    // Extraction converts only more than 32 decoded bytes; anything shorter
+    // is delivered as it decodes, whatever its first bytes say. More than 32
+    // declared bytes always peek a full 32 (the rest zero when the stream
+    // stops early), enough for the width, height and bit count.
+    static_assert(LzwPeekMaxBytes == DiffConversionThreshold, "the peek sees what the conversion tests");
+    deliveredSize = declaredSize;
+    if (declaredSize > DiffConversionThreshold && std::memcmp(decoded, "DIFF", 4) == 0)
+        deliveredSize =
+            BmpFileSize(LoadLe32(decoded + 4), LoadLe32(decoded + 8), LoadLe16(decoded + 12));
+    return ResultOk;
+}
 
 Result ProduceLzwMember(const MemberSource& source, MovableBlock& block, uint8_t* /*output*/) {
     const FileInfo& info = source.entries[source.entryIndex].info;

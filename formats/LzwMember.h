@@ -1,11 +1,20 @@
 #pragma once
-// The extraction step of BIN and VCT members: the decoder makes the block.
+// BIN and VCT members: the size their listing gives and their extraction step.
 #include "formats/ArchiveKinds.h"
 
 namespace quorlend {
 
-// Decodes the entry's compsize stored bytes at its position with its
-// filesize as the output cap, and leaves the decoder's block in `block`.
+// The size extraction delivers for an LZW member that declares declaredSize
+// decoded bytes: that size, or for a DIFF image of more than 32 bytes the
+// size of the BMP file it becomes (wrapped modulo 2^32 like every BMP size).
+// Learns it from the member's first decoded bytes, read a small chunk at a
+// time. Returns the peek's result (ResultReadError, or ResultUnknownFormat
+// when nothing decodes); deliveredSize is set on ResultOk only.
+Result DeliveredLzwSize(const ArchiveFile& file, uint32_t position, uint32_t compressedSize,
+                        uint32_t declaredSize, uint32_t& deliveredSize);
+
+// Decodes the entry's compsize stored bytes at its position, all the member
+// declares, and leaves the decoder's block in `block`.
 Result ProduceLzwMember(const MemberSource& source, MovableBlock& block, uint8_t* output);
 
 } // namespace quorlend

@@ -1,8 +1,34 @@
 #include "formats/Vct.h"
 
 #include "common/ByteOrder.h"
+#include "formats/LzwMember.h"
+#include "payload/LzwFormat.h"
 
 namespace quorlend {
+namespace {
+
+// The decoded size a member's head declares: the first four bytes, or after
+// "acp" and a zero byte the big-endian size behind them. The head is read as
+// far as the file holds it (the probe saw offset inside the file); a member
+// that starts fewer than 4 bytes before the end, or an "acp" head the file
+// ends in, declares nothing (0). ResultReadError when the read fails.
+Result ReadDeclaredSize(const ArchiveFile& file, uint32_t archiveSize, uint32_t offset,
+                        uint32_t& declaredSize) {
+    uint8_t head[LzwAcpHeaderSize];
+    uint32_t remaining = archiveSize - offset;
+    uint32_t headBytes = remaining < LzwAcpHeaderSize ? remaining : LzwAcpHeaderSize;
+    declaredSize = 0;
+    if (headBytes < LzwPlainHeaderSize)
+        return ResultOk;
+    if (file.ReadAt(offset, head, headBytes) != ResultOk)
+        return ResultReadError;
+    declaredSize = LoadLe32(head);
+    if (declaredSize == AcpFormTag)
+        declaredSize = headBytes == LzwAcpHeaderSize ? LoadBe32(head + 4) : 0;
+    return ResultOk;
+}
+
+} // namespace
 
 void BuildVctName(char* filename, const uint8_t* record) {
     uint32_t length = 0;
@@ -48,7 +74,7 @@ Result ProbeVct(const char* path, uint32_t* count) {
     return ResultOk;
 }
 
-Result IndexVct(const ArchiveFile& file, uint32_t /*archiveSize*/, uint32_t count,
+Result IndexVct(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
                 ArchiveEntry* entries) {
     uint8_t items = 0;
     if (file.ReadAt(0, &items, 1) != ResultOk)
@@ -63,14 +89,21 @@ Result IndexVct(const ArchiveFile& file, uint32_t /*archiveSize*/, uint32_t coun
             return ResultReadError;
         uint32_t offset = LoadLe32(record + 24);
         uint32_t size = LoadLe32(record + 28);
-        uint8_t decodedSize[4];
-        if (file.ReadAt(offset, decodedSize, 4) != ResultOk)
+
+        uint32_t declaredSize = 0;
+        if (ReadDeclaredSize(file, archiveSize, offset, declaredSize) != ResultOk)
+            return ResultReadError;
+        // A damaged member (one that declares nothing, or whose first codes
+        // do not decode) is listed with what it declares and fails only its
+        // own extraction; a file that cannot be read fails the listing.
+        uint32_t filesize = declaredSize;
+        if (DeliveredLzwSize(file, offset, size, declaredSize, filesize) == ResultReadError)
             return ResultReadError;
 
         ArchiveEntry& entry = entries[k];
         entry.kind = ArchiveKind::Vct;
         entry.baseIndex = 0;
-        entry.info = MakeMemberRecord(offset, size, LoadLe32(decodedSize));
+        entry.info = MakeMemberRecord(offset, size, filesize);
         BuildVctName(entry.info.filename, record);
     }
     return ResultOk;

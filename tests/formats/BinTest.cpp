@@ -133,6 +133,10 @@ TEST_F(BinArchive, ListsTheSizeRuleAndTheNames) {
         {"huge.bmp", Acp(DiffOf(65536, 65537, 32)), 262144u * 65537u + 54},
         // 13 decoded bytes cannot hold a DIFF header: not a DIFF image.
         {"short.bmp", Acp(Bytes(diffHead.begin(), diffHead.begin() + 13)), 13},
+        // Up to 32 decoded bytes are delivered unconverted, so they are listed
+        // with the size they declare even behind a whole DIFF header.
+        {"head14.bmp", Acp(Bytes(diffHead.begin(), diffHead.begin() + 14)), 14},
+        {"head32.bmp", LzwEncode(Bytes(diffHead.begin(), diffHead.begin() + 32)), 32},
         {"Same Name ", LzwEncode(Text("a")), 1},
         {"Same Name ", LzwEncode(Text("b")), 1},
         {"", LzwEncode(Text("c")), 1},
@@ -174,7 +178,8 @@ TEST_F(BinArchive, LoadFailuresOfTheIndex) {
 }
 
 // The listing as it is built with DecodeMember at a cap of 32, which reads
-// every member whole and sets up the full work areas.
+// every member whole and sets up the full work areas; DIFF sizes only for
+// members that declare more than 32 bytes, the least that is converted.
 Result ReferenceIndexBin(const ArchiveFile& file, uint32_t count, ArchiveEntry* entries) {
     for (uint32_t k = 0; k < count; ++k) {
         uint8_t record[40], head[8];
@@ -192,7 +197,7 @@ Result ReferenceIndexBin(const ArchiveFile& file, uint32_t count, ArchiveEntry* 
             return result;
         uint32_t decoded = platform::MovableSize(handle);
         auto* bytes = static_cast<const uint8_t*>(platform::LockMovable(handle));
-        if (decoded >= 14 && std::memcmp(bytes, "DIFF", 4) == 0)
+        if (filesize > 32 && decoded >= 14 && std::memcmp(bytes, "DIFF", 4) == 0)
             filesize =
                 BmpRowStride(LoadLe32(bytes + 4), LoadLe16(bytes + 12)) * LoadLe32(bytes + 8) + 54;
         platform::UnlockMovable(handle);

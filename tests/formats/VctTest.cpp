@@ -162,7 +162,7 @@ TEST_F(VctArchive, ListsDecodedSizesAndExtracts) {
     ASSERT_EQ(listing.result, ResultOk);
     ASSERT_EQ(listing.records.size(), 3u);
     uint32_t offset = 1 + 9 + 4 + 3 * 32;
-    const uint32_t filesizes[] = {uint32_t(text.size()), uint32_t(diff.size()), 7365473};
+    const uint32_t filesizes[] = {uint32_t(text.size()), 54u + 9 * 4 * 4, 3};
     const char* names[] = {"LICENCE.TXT", "PICTURE.BMP", "ACPFORM.DAT"};
     for (size_t k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
@@ -175,7 +175,7 @@ TEST_F(VctArchive, ListsDecodedSizesAndExtracts) {
     Extracted licence = ExtractThroughExports(path, listing.records[0].position);
     ASSERT_EQ(licence.result, ResultOk);
     EXPECT_EQ(licence.bytes, text);
-    // Listed with the DIFF data's size; delivered as the BMP file.
+    // Listed and delivered as the BMP file.
     Extracted picture = ExtractThroughExports(path, listing.records[1].position);
     ASSERT_EQ(picture.result, ResultOk);
     ASSERT_EQ(picture.bytes->size(), 54u + 9 * 4 * 4);
@@ -186,12 +186,81 @@ TEST_F(VctArchive, ListsDecodedSizesAndExtracts) {
     EXPECT_EQ(acpMember.bytes, Text("abc"));
 }
 
-TEST_F(VctArchive, MemberShorterThanFourBytesAtTheEnd) {
+// The listing gives every member the size its extraction delivers; a member
+// that cannot be decoded keeps the size it declares and fails alone.
+struct VctListedCase {
+    const char* name;
+    Bytes stored;
+    uint32_t filesize;
+    Result extraction;
+};
+
+std::vector<VctListedCase> VctListedCases() {
+    LzwEncodeOptions acp;
+    acp.acpForm = true;
+    ByteWriter header;
+    header.Text("DIFF").Le32(10).Le32(20).Le16(24).Fill(18, 0);
+    const Bytes diffHeader = header.bytes(); // 32 bytes, no operations
+    Bytes diff = diffHeader;
+    diff.push_back(0);
+    diff.push_back(1);
+    Bytes cut = LzwEncode(Bytes(5000, 'x'));
+    cut.resize(6); // the size and one byte of codes
+    return {
+        {"Plain", LzwEncode(Text("plain text")), 10, ResultOk},
+        {"AcpForm", LzwEncode(Text("acp text"), acp), 8, ResultOk},
+        {"Diff", LzwEncode(diff), 32 * 20 + 54, ResultOk},
+        {"DiffInAcpForm", LzwEncode(diff, acp), 32 * 20 + 54, ResultOk},
+        {"DiffHeaderOf32Bytes", LzwEncode(diffHeader), 32, ResultOk},
+        {"StreamRunsOut", cut, 5000, ResultOk},
+        {"DeclaresZero", LzwCodeWriter(0, false).Code('a', 9).Finish(), 0, ResultUnknownFormat},
+        {"AcpDeclaresZero", LzwCodeWriter(0, true).Code('a', 9).Finish(), 0, ResultUnknownFormat},
+        {"CodeOutOfRange", LzwCodeWriter(40, false).Code(300, 9).Finish(), 40, ResultOk},
+        {"AcpHeadCutShort", Bytes{'a', 'c', 'p', 0, 0, 0}, 0, ResultUnknownFormat},
+    };
+}
+
+TEST_F(VctArchive, ListsWhatExtractionDelivers) {
+    const std::vector<VctListedCase> cases = VctListedCases();
+    std::vector<VctMember> members;
+    for (const VctListedCase& c : cases)
+        members.push_back({c.name, "", c.stored});
+    // A member that is cut short at the end of the file goes last.
+    std::string path = dir_.Write("listed.vct", WriteVctArchive(members));
+    Listing listing = ListThroughExports(path);
+    ASSERT_EQ(listing.result, ResultOk);
+    ASSERT_EQ(listing.records.size(), cases.size());
+    for (size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        EXPECT_EQ(listing.records[k].filesize, cases[k].filesize);
+        Extracted member = ExtractThroughExports(path, listing.records[k].position);
+        EXPECT_EQ(member.result, cases[k].extraction);
+        if (member.result == ResultOk) {
+            EXPECT_EQ(member.bytes->size(), cases[k].filesize);
+        }
+    }
+}
+
+// Too short to declare a size, the last member is listed as empty and fails
+// alone; the member before it is listed and extracted as usual.
+TEST_F(VctArchive, MemberShorterThanFourBytesAtTheEndIsListedEmpty) {
+    const Bytes text = LzwEncode(Text("ok"));
+    const uint32_t first = 1 + 4 + 2 * 32;
+    const uint32_t last = first + uint32_t(text.size());
     ByteWriter out;
-    out.U8(0).Le32(1).Field("A", 20, ' ').Field("B", 4, '_').Le32(37).Le32(2).U8(1).U8(2);
+    out.U8(0).Le32(2);
+    out.Field("A", 20, ' ').Field("TXT", 4, '_').Le32(first).Le32(uint32_t(text.size()));
+    out.Field("B", 20, ' ').Field("", 4, '_').Le32(last).Le32(2);
+    out.Bytes(text).U8(1).U8(2);
     std::string path = dir_.Write("short.vct", out.bytes());
     EXPECT_EQ(ProbeVct(path.c_str(), nullptr), ResultOk);
-    EXPECT_EQ(ListThroughExports(path).result, ResultReadError);
+    Listing listing = ListThroughExports(path);
+    ASSERT_EQ(listing.result, ResultOk);
+    ASSERT_EQ(listing.records.size(), 2u);
+    EXPECT_EQ(listing.records[0].filesize, 2u);
+    EXPECT_EQ(listing.records[1].filesize, 0u);
+    EXPECT_EQ(ExtractThroughExports(path, first).bytes, Text("ok"));
+    EXPECT_EQ(ExtractThroughExports(path, last).result, ResultUnknownFormat);
 }
 
 } // namespace
