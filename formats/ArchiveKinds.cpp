@@ -1,5 +1,7 @@
 #include "formats/ArchiveKinds.h"
 
+#include "common/Check.h"
+
 #include "formats/Bin.h"
 #include "formats/LzwMember.h"
 #include "formats/Smssm.h"
@@ -16,7 +18,9 @@ const ArchiveKindInfo ArchiveKinds[ArchiveKindCount] = {
 };
 
 const ArchiveKindInfo& KindInfo(ArchiveKind kind) {
-    return ArchiveKinds[uint32_t(kind) & 3];
+    // Only the index cases write a kind, each its own.
+    QUORLEND_CHECK(uint32_t(kind) < ArchiveKindCount);
+    return ArchiveKinds[uint32_t(kind)];
 }
 
 } // namespace quorlend

@@ -7,7 +7,7 @@
 
 namespace quorlend::platform::faults {
 
-enum class Operation : uint32_t { Allocation, Lock, Open, SizeQuery, Seek, Read, Count };
+enum class Operation : uint32_t { Allocation, Lock, Open, SizeQuery, Seek, Read, Identity, Count };
 constexpr uint32_t OperationCount = uint32_t(Operation::Count);
 const char* OperationName(Operation operation);
 

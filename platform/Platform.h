@@ -39,6 +39,23 @@ uint32_t SeekArchiveFile(FileHandle file, uint32_t position);
 uint32_t ReadArchiveFile(FileHandle file, void* buffer, uint32_t count);
 void CloseArchiveFile(FileHandle file);
 
+// What tells the file at a path from another, or from itself rewritten, as
+// the system keeps it beside the file: its size, the times of its last write
+// and of its creation or last change, and where the platform gives them, its
+// device and file number. Taken with one query, without opening or reading.
+struct FileIdentity {
+    uint64_t size = 0;
+    uint64_t writeTime = 0;
+    uint64_t changeTime = 0;
+    uint64_t device = 0;
+    uint64_t fileNumber = 0;
+};
+inline bool SameFileIdentity(const FileIdentity& a, const FileIdentity& b) {
+    return a.size == b.size && a.writeTime == b.writeTime && a.changeTime == b.changeTime &&
+           a.device == b.device && a.fileNumber == b.fileNumber;
+}
+bool QueryFileIdentity(const char* path, FileIdentity& identity); // false on failure
+
 // The module's one lock. Storage is static and owned by the caller; it is
 // initialised at module attach and deleted at detach.
 struct LockStorage {

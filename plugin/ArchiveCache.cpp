@@ -26,21 +26,36 @@ void NoteCacheLockHeld(bool held) {
 void NoteCacheLockHeld(bool) {}
 #endif
 
-void InstallIndex(const PathChar* path, IndexTable& table) {
+void InstallIndex(const PathChar* path, const platform::FileIdentity& identity,
+                  IndexTable& table) {
     platform::FreeFixed(archiveCache.entries);
     archiveCache.entries = table.entries;
     archiveCache.entryCount = table.count;
     CopyCachedPath(archiveCache.cachedPath, path);
+    archiveCache.cachedIdentity = identity;
+    archiveCache.loaded = true;
     table.entries = nullptr;
     table.count = 0;
+}
+
+// One query of the file at path, no read: the cached index serves a call only
+// while the same file stands at the same path.
+bool CacheDescribes(const PathChar* path) {
+    if (!archiveCache.loaded || !SamePath(archiveCache.cachedPath, path))
+        return false;
+    platform::FileIdentity now;
+    return platform::QueryFileIdentity(path, now) &&
+           platform::SameFileIdentity(now, archiveCache.cachedIdentity);
 }
 
 } // namespace
 
 void InitArchiveCache() {
     archiveCache.cachedPath[0] = '\0';
+    archiveCache.cachedIdentity = platform::FileIdentity{};
     archiveCache.entries = nullptr;
     archiveCache.entryCount = 0;
+    archiveCache.loaded = false;
     platform::InitLock(archiveCache.lock);
 }
 
@@ -49,6 +64,7 @@ void ReleaseArchiveCache() {
     archiveCache.entries = nullptr;
     archiveCache.entryCount = 0;
     archiveCache.cachedPath[0] = '\0';
+    archiveCache.loaded = false;
     platform::DeleteLock(archiveCache.lock);
 }
 
@@ -99,10 +115,15 @@ Result BuildArchiveIndex(const PathChar* path, IndexTable& table) {
 
 Result LoadArchiveIndex(const PathChar* path) {
     QUORLEND_CHECK(holdingCacheLock && PathFitsCache(path));
+    // Taken before the file is read, so that a change during the load shows
+    // at the next call.
+    platform::FileIdentity identity;
+    if (!platform::QueryFileIdentity(path, identity))
+        return ResultReadError;
     IndexTable table;
     Result result = BuildArchiveIndex(path, table);
     if (result == ResultOk)
-        InstallIndex(path, table);
+        InstallIndex(path, identity, table);
     return result;
 }
 
@@ -131,7 +152,7 @@ Result CacheSession::Use(const PathChar* path) {
         entryCount_ = uncached_.count;
         return ResultOk;
     }
-    if (!SamePath(archiveCache.cachedPath, path)) {
+    if (!CacheDescribes(path)) {
         Result result = LoadArchiveIndex(path);
         if (result != ResultOk)
             return result;

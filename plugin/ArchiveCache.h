@@ -12,8 +12,10 @@ namespace quorlend {
 
 struct ArchiveCache {
     PathChar cachedPath[CachedPathCapacity]; // "" when nothing is indexed
+    platform::FileIdentity cachedIdentity;   // the file at cachedPath when it was indexed
     ArchiveEntry* entries;                   // fixed block, zero-filled, or null
     uint32_t entryCount;
+    bool loaded; // whether the four fields above describe an archive
     platform::LockStorage lock;
 };
 
@@ -37,8 +39,9 @@ public:
 // Must be called with the cache lock held; touches nothing of the cache.
 Result BuildArchiveIndex(const PathChar* path, IndexTable& table);
 
-// BuildArchiveIndex, then the new table replaces the cached one; on failure
-// the cache keeps the previous archive. Lock held, path fits the cache.
+// Takes the file's identity, then BuildArchiveIndex; the new table and the
+// identity replace the cached ones. On failure the cache keeps the previous
+// archive. Lock held, path fits the cache.
 Result LoadArchiveIndex(const PathChar* path);
 
 // Holds the cache lock from construction to Leave() (or destruction), and
@@ -50,9 +53,11 @@ public:
     CacheSession& operator=(const CacheSession&) = delete;
     ~CacheSession() { Leave(); }
 
-    // The cache check: on a different path, loads that archive's index and
-    // installs it; a failed load leaves the previous archive cached. A path
-    // too long to cache is indexed for this session alone.
+    // The cache check: on a different path, or when the file at the cached
+    // path is no longer the one indexed (another identity, or none), loads
+    // the archive's index afresh and installs it; a failed load leaves the
+    // previous archive cached. A path too long to cache is indexed for this
+    // session alone.
     Result Use(const PathChar* path);
     const ArchiveEntry* entries() const { return entries_; }
     uint32_t entryCount() const { return entryCount_; }

@@ -60,19 +60,7 @@ extern "C" int QUORLEND_CALL GetFile(const char* path, uint32_t position,
     if (!ProbeArchiveKind(path, &kind))
         return ResultUnknownFormat;
     platform::MemoryHandle block = nullptr;
-    Result result = ResultUnknownFormat;
-    switch (kind) {
-    case ArchiveKind::Smssm:
-        result = ExtractSmssmMember(path, position, &block);
-        break;
-    case ArchiveKind::Vaf:
-        result = ExtractVafMember(path, position, &block);
-        break;
-    case ArchiveKind::Bin:
-    case ArchiveKind::Vct:
-        result = ExtractLzwMember(path, position, &block);
-        break;
-    }
+    Result result = ExtractMember(path, position, &block);
     if (result == ResultOk)
         *memberHandle = block;
     return result;

@@ -7,10 +7,8 @@
 #include "plugin/MemberAccess.h"
 
 namespace quorlend {
-namespace {
 
-Result RunExtraction(const PathChar* path, uint32_t position, const ArchiveKindInfo& kind,
-                     platform::MemoryHandle* memberHandle) {
+Result ExtractMember(const PathChar* path, uint32_t position, platform::MemoryHandle* memberHandle) {
     CacheSession session;
     MovableBlock block;
     ArchiveFile file;
@@ -25,8 +23,13 @@ Result RunExtraction(const PathChar* path, uint32_t position, const ArchiveKindI
                 break;
             }
     }
+    // The kind of the index in use decides the step, whatever a probe said
+    // of the file before the lock was taken.
+    const ArchiveKindInfo* kind = nullptr;
+    if (result == ResultOk)
+        kind = &KindInfo(session.entries()[index].kind);
     uint8_t* output = nullptr;
-    if (result == ResultOk && kind.blockMaker == BlockMaker::Frame) {
+    if (result == ResultOk && kind->blockMaker == BlockMaker::Frame) {
         result = ResultNoMemory;
         if (block.Allocate(session.entries()[index].info.filesize, false) &&
             (output = block.Lock()) != nullptr)
@@ -36,7 +39,7 @@ Result RunExtraction(const PathChar* path, uint32_t position, const ArchiveKindI
         result = file.Open(path);
     if (result == ResultOk) {
         MemberSource source{file, session.entries(), session.entryCount(), index};
-        result = kind.produce(source, block, output);
+        result = kind->produce(source, block, output);
         if (result == ResultOk && !block)
             result = ResultUnknownFormat;
     }
@@ -49,24 +52,6 @@ Result RunExtraction(const PathChar* path, uint32_t position, const ArchiveKindI
     if (result == ResultOk)
         *memberHandle = block.TakeHandle();
     return result;
-}
-
-} // namespace
-
-Result ExtractVafMember(const PathChar* path, uint32_t position,
-                        platform::MemoryHandle* memberHandle) {
-    return RunExtraction(path, position, KindInfo(ArchiveKind::Vaf), memberHandle);
-}
-
-Result ExtractLzwMember(const PathChar* path, uint32_t position,
-                        platform::MemoryHandle* memberHandle) {
-    // BIN and VCT members share the LZW step.
-    return RunExtraction(path, position, KindInfo(ArchiveKind::Bin), memberHandle);
-}
-
-Result ExtractSmssmMember(const PathChar* path, uint32_t position,
-                          platform::MemoryHandle* memberHandle) {
-    return RunExtraction(path, position, KindInfo(ArchiveKind::Smssm), memberHandle);
 }
 
 } // namespace quorlend

@@ -80,4 +80,18 @@ void CloseArchiveFile(FileHandle file) {
     faults::CountFile(-1);
 }
 
+bool QueryFileIdentity(const char* path, FileIdentity& identity) {
+    if (faults::Inject(Operation::Identity) || !path)
+        return false;
+    struct stat info;
+    if (::stat(path, &info) != 0)
+        return false;
+    identity.size = uint64_t(info.st_size);
+    identity.writeTime = uint64_t(info.st_mtim.tv_sec) * 1000000000u + uint64_t(info.st_mtim.tv_nsec);
+    identity.changeTime = uint64_t(info.st_ctim.tv_sec) * 1000000000u + uint64_t(info.st_ctim.tv_nsec);
+    identity.device = uint64_t(info.st_dev);
+    identity.fileNumber = uint64_t(info.st_ino);
+    return true;
+}
+
 } // namespace quorlend::platform

@@ -65,4 +65,22 @@ void CloseArchiveFile(FileHandle file) {
     faults::CountFile(-1);
 }
 
+bool QueryFileIdentity(const char* path, FileIdentity& identity) {
+    if (faults::Inject(Operation::Identity) || !path)
+        return false;
+    // One query by path; the volume and file index would need the file
+    // opened, and size with both times tell a replaced archive already.
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+        return false;
+    identity.size = uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    identity.writeTime =
+        uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
+    identity.changeTime =
+        uint64_t(data.ftCreationTime.dwHighDateTime) << 32 | data.ftCreationTime.dwLowDateTime;
+    identity.device = 0;
+    identity.fileNumber = 0;
+    return true;
+}
+
 } // namespace quorlend::platform

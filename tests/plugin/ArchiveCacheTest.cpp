@@ -1,12 +1,14 @@
 // The cache of the most recent archive: when the index is loaded again and
-// when it is not.
+// when it is not, also when another file takes the archive's place.
 #include "plugin/ArchiveCache.h"
 #include "plugin/Exports.h"
 #include "plugin/TableSizes.h"
 #include "tests/support/ArchiveWriters.h"
 #include "tests/support/HostCalls.h"
 #include "tests/support/ModuleFixture.h"
+#include "tests/support/ReplacedArchives.h"
 
+#include <cstring>
 #include <filesystem>
 
 namespace quorlend::testing {
@@ -25,12 +27,94 @@ std::string CachedPath() {
 
 class ArchiveCacheTest : public ModuleTest {};
 
-TEST_F(ArchiveCacheTest, SamePathIsServedFromTheCacheEvenAfterTheFileChanged) {
+// Opens of the archive file that one listing makes: a load probes and
+// indexes, a call served from the cache only runs the exports' probe chain.
+uint32_t OpensOfListing(const std::string& path) {
+    platform::faults::Disarm();
+    platform::MemoryHandle list = nullptr;
+    EXPECT_EQ(GetArchiveInfo(path.c_str(), 0, 0, &list), ResultOk);
+    uint32_t opens = platform::faults::Calls(platform::faults::Operation::Open);
+    if (list)
+        platform::FreeMovable(list);
+    return opens;
+}
+
+// Every member extracted, then the listing: what a host sees of one path.
+struct Seen {
+    std::vector<HostMember> members;
+    HostListing listing;
+};
+
+Seen SeeArchive(const std::string& path, const std::vector<uint32_t>& positions) {
+    Seen seen;
+    for (uint32_t position : positions)
+        seen.members.push_back(ExtractMember(path, position));
+    seen.listing = ListArchive(path);
+    return seen;
+}
+
+void ExpectSameAsFresh(const Seen& got, const Seen& fresh) {
+    ASSERT_EQ(got.members.size(), fresh.members.size());
+    for (size_t i = 0; i < got.members.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got.members[i].result, fresh.members[i].result);
+        EXPECT_EQ(got.members[i].bytes, fresh.members[i].bytes);
+    }
+    EXPECT_EQ(got.listing.result, fresh.listing.result);
+    ASSERT_EQ(got.listing.members.size(), fresh.listing.members.size());
+    for (size_t i = 0; i < got.listing.members.size(); ++i)
+        EXPECT_EQ(std::memcmp(&got.listing.members[i], &fresh.listing.members[i], sizeof(FileInfo)), 0)
+            << "record " << i;
+}
+
+TEST_F(ArchiveCacheTest, SamePathIsServedFromTheCacheWhileTheFileStaysTheSame) {
     std::string path = dir_.Write("a.vaf", Archive(2));
-    ASSERT_EQ(ListArchive(path).members.size(), 2u);
-    dir_.Write("a.vaf", Archive(5));
+    uint32_t loadOpens = OpensOfListing(path);
+    uint32_t cachedOpens = OpensOfListing(path);
+    EXPECT_LT(cachedOpens, loadOpens);
     EXPECT_EQ(ListArchive(path).members.size(), 2u);
     EXPECT_EQ(CachedPath(), path);
+}
+
+// A, then B of another kind and size renamed over it, then B rewritten in
+// place as C (same kind and size, other contents, a later write time): after
+// each, every call at the path answers as for a path that only ever held
+// that archive.
+TEST_F(ArchiveCacheTest, ReplacedArchiveIsIndexedAfresh) {
+    const ReplacedArchives archives = MakeReplacedArchives();
+    const std::vector<const Bytes*> sequence = {&archives.vaf, &archives.bin, &archives.otherBin};
+    ASSERT_NE(archives.vaf.size(), archives.bin.size());
+    ASSERT_EQ(archives.bin.size(), archives.otherBin.size());
+    ASSERT_NE(archives.bin, archives.otherBin);
+
+    std::vector<uint32_t> positions;
+    for (const Bytes* archive : sequence) {
+        std::string fresh = dir_.Write("fresh", *archive);
+        for (const FileInfo& info : ListArchive(fresh).members)
+            positions.push_back(info.position);
+    }
+    std::vector<Seen> fresh;
+    for (size_t i = 0; i < sequence.size(); ++i)
+        fresh.push_back(SeeArchive(dir_.Write("fresh" + std::to_string(i), *sequence[i]), positions));
+
+    std::string path = dir_.Write("p.dat", archives.vaf);
+    {
+        SCOPED_TRACE("the first archive");
+        ExpectSameAsFresh(SeeArchive(path, positions), fresh[0]);
+    }
+    ReplaceByRename(path, archives.bin);
+    {
+        SCOPED_TRACE("another kind renamed over it");
+        ExpectSameAsFresh(SeeArchive(path, positions), fresh[1]);
+    }
+    RewriteLater(path, archives.otherBin);
+    {
+        SCOPED_TRACE("rewritten in place, same kind and size");
+        ExpectSameAsFresh(SeeArchive(path, positions), fresh[2]);
+    }
+    std::filesystem::remove(path);
+    EXPECT_EQ(ListArchive(path).result, ResultUnknownFormat);
+    EXPECT_EQ(ExtractMember(path, positions[0]).result, ResultUnknownFormat);
 }
 
 TEST_F(ArchiveCacheTest, AnotherSpellingOfTheSameFileLoadsAgain) {
@@ -57,11 +141,12 @@ TEST_F(ArchiveCacheTest, FailedLoadKeepsThePreviousArchiveAndIsRetried) {
     // 20 bytes, (16,2) (18,2): recognised, but the last signature read fails.
     std::string b = dir_.Write(
         "b.vaf", Bytes{16, 0, 0, 0, 2, 0, 0, 0, 18, 0, 0, 0, 2, 0, 0, 0, 'B', 'M', 'x', 'x'});
-    ASSERT_EQ(ListArchive(a).result, ResultOk);
+    uint32_t loadOpens = OpensOfListing(a);
+    uint32_t cachedOpens = OpensOfListing(a);
+    ASSERT_LT(cachedOpens, loadOpens);
     EXPECT_EQ(ListArchive(b).result, ResultReadError);
     EXPECT_EQ(CachedPath(), a);
-    dir_.Write("a.vaf", Archive(6));
-    EXPECT_EQ(ListArchive(a).members.size(), 2u) << "a was served without reading it again";
+    EXPECT_EQ(OpensOfListing(a), cachedOpens) << "a was served without reading it again";
     dir_.Write("b.vaf", Archive(3));
     EXPECT_EQ(ListArchive(b).members.size(), 3u) << "b is loaded again on the next call";
 }

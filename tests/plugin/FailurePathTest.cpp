@@ -33,7 +33,7 @@ void BareExtract(const std::string& path, uint32_t position) {
 
 bool IsIoOperation(Operation op) {
     return op == Operation::Open || op == Operation::SizeQuery || op == Operation::Seek ||
-           op == Operation::Read;
+           op == Operation::Read || op == Operation::Identity;
 }
 
 // Codes a failing platform call may lead to. An I/O failure inside a probe
