@@ -7,12 +7,10 @@
 
 namespace quorlend::host {
 
-std::vector<MemberRecord> ListMembers(const std::string& path) {
+namespace {
+
+std::vector<MemberRecord> ReadListing(HGLOBAL list) {
     std::vector<MemberRecord> records;
-    HGLOBAL list = UntouchedHandle;
-    EXPECT_EQ(ModuleExports().GetArchiveInfo(path.c_str(), 0, 0, &list), ResultOk) << path;
-    if (list == UntouchedHandle)
-        return records;
     ReceivedBlock block = Receive(list);
     EXPECT_EQ(block.lockCount, 0u) << "the listing reaches the host unlocked";
     EXPECT_TRUE(block.lockable);
@@ -26,6 +24,16 @@ std::vector<MemberRecord> ListMembers(const std::string& path) {
     return records;
 }
 
+} // namespace
+
+std::vector<MemberRecord> ListMembers(const std::string& path) {
+    HGLOBAL list = UntouchedHandle;
+    EXPECT_EQ(ModuleExports().GetArchiveInfo(path.c_str(), 0, 0, &list), ResultOk) << path;
+    if (list == UntouchedHandle)
+        return {};
+    return ReadListing(list);
+}
+
 ReceivedBlock ExtractMember(const std::string& path, uint32_t position) {
     HGLOBAL handle = UntouchedHandle;
     EXPECT_EQ(ModuleExports().GetFile(path.c_str(), LONG(position), &handle, 0x100, nullptr, 0),
@@ -37,6 +45,32 @@ ReceivedBlock ExtractMember(const std::string& path, uint32_t position) {
     EXPECT_EQ(block.lockCount, 0u) << "members reach the host unlocked";
     EXPECT_TRUE(block.lockable);
     return block;
+}
+
+HostListingAnswer TryListMembers(const std::string& path) {
+    HostListingAnswer answer;
+    HGLOBAL list = UntouchedHandle;
+    answer.result = ModuleExports().GetArchiveInfo(path.c_str(), 0, 0, &list);
+    if (answer.result != ResultOk) {
+        EXPECT_EQ(list, UntouchedHandle) << "a failed listing leaves the handle alone";
+        return answer;
+    }
+    answer.records = ReadListing(list);
+    return answer;
+}
+
+HostMemberAnswer TryExtractMember(const std::string& path, uint32_t position) {
+    HostMemberAnswer answer;
+    HGLOBAL handle = UntouchedHandle;
+    answer.result =
+        ModuleExports().GetFile(path.c_str(), LONG(position), &handle, 0x100, nullptr, 0);
+    if (answer.result != ResultOk) {
+        EXPECT_EQ(handle, UntouchedHandle) << "a failed extraction leaves the handle alone";
+        return answer;
+    }
+    answer.block = Receive(handle);
+    EXPECT_EQ(answer.block.lockCount, 0u) << "members reach the host unlocked";
+    return answer;
 }
 
 namespace {

@@ -19,6 +19,19 @@ std::vector<MemberRecord> ListMembers(const std::string& path);
 // one (with a test failure) when the call fails.
 ReceivedBlock ExtractMember(const std::string& path, uint32_t position);
 
+// The same two calls for cases where failing is an answer: the result code,
+// and on success the records or the block.
+struct HostListingAnswer {
+    int result = ResultUnknownFormat;
+    std::vector<MemberRecord> records;
+};
+HostListingAnswer TryListMembers(const std::string& path);
+struct HostMemberAnswer {
+    int result = ResultUnknownFormat;
+    ReceivedBlock block;
+};
+HostMemberAnswer TryExtractMember(const std::string& path, uint32_t position);
+
 // A picture as a viewer shows it: width x height pixels, top row first, three
 // bytes a pixel in blue, green, red order.
 struct ShownPicture {
