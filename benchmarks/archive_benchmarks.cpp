@@ -1,0 +1,108 @@
+// Speed of the archive calls around the codecs: VCT listings with small and
+// large members (the listing peeks at each member's first codes), and what
+// the cache's check of the file at the path costs a GetFile on a cached
+// archive. Rates are members/s for the listings.
+#include "common/Result.h"
+#include "platform/Platform.h"
+#include "plugin/Exports.h"
+#include "plugin/ModuleEntry.h"
+#include "tests/support/ArchiveWriters.h"
+#include "tests/support/LzwEncoder.h"
+#include "tests/support/TempFiles.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+using namespace quorlend;
+using namespace quorlend::testing;
+
+TempDir& Dir() {
+    static TempDir dir;
+    return dir;
+}
+
+// Words drawn from a small vocabulary: text that packs like prose.
+Bytes WordText(size_t size) {
+    static const char* const words[] = {"the ", "archive ", "member ", "of ", "a ", "picture ",
+                                        "and ", "sound ", "listing ", "size ", "\n"};
+    std::mt19937 random(11);
+    Bytes text;
+    while (text.size() < size) {
+        const char* word = words[random() % (sizeof words / sizeof words[0])];
+        for (; *word && text.size() < size; ++word)
+            text.push_back(uint8_t(*word));
+    }
+    return text;
+}
+
+// Two copies of one archive listed in turn, so every listing loads its index.
+void BM_VctListing(benchmark::State& state) {
+    const size_t memberSize = size_t(state.range(0));
+    const uint32_t members = 2000;
+    Bytes stored = LzwEncode(WordText(memberSize));
+    std::vector<VctMember> list;
+    for (uint32_t k = 0; k < members; ++k)
+        list.push_back({"M" + std::to_string(k), "TXT", stored});
+    Bytes archive = WriteVctArchive(list);
+    std::string paths[2] = {Dir().Write("a" + std::to_string(memberSize) + ".vct", archive),
+                            Dir().Write("b" + std::to_string(memberSize) + ".vct", archive)};
+    ModuleSession session;
+    size_t turn = 0;
+    for (auto _ : state) {
+        platform::MemoryHandle listing = nullptr;
+        if (GetArchiveInfo(paths[turn++ & 1].c_str(), 0, 0, &listing) != ResultOk) {
+            state.SkipWithError("listing failed");
+            return;
+        }
+        platform::FreeMovable(listing);
+    }
+    state.counters["members/s"] =
+        benchmark::Counter(double(members) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["archive MB"] = archive.size() / 1e6;
+}
+
+// GetFile of a small member of the cached archive: the cache check (one
+// query of the file at the path), the probe chain, the lookup and the copy.
+void BM_GetFileCached(benchmark::State& state) {
+    const std::string path =
+        Dir().Write("cached.vaf", WriteVafArchive({Bytes(64, 'a'), Bytes(64, 'b')}));
+    ModuleSession session;
+    platform::MemoryHandle listing = nullptr;
+    if (GetArchiveInfo(path.c_str(), 0, 0, &listing) != ResultOk) {
+        state.SkipWithError("listing failed");
+        return;
+    }
+    platform::FreeMovable(listing);
+    for (auto _ : state) {
+        platform::MemoryHandle member = nullptr;
+        if (GetFile(path.c_str(), 16, &member, 0x100, nullptr, 0) != ResultOk) {
+            state.SkipWithError("extraction failed");
+            return;
+        }
+        platform::FreeMovable(member);
+    }
+}
+
+// The check alone: what the cache adds to every call on a cached archive.
+void BM_FileIdentityQuery(benchmark::State& state) {
+    const std::string path = Dir().Write("identity.vaf", WriteVafArchive({Bytes(64, 'a')}));
+    platform::FileIdentity identity;
+    for (auto _ : state) {
+        if (!platform::QueryFileIdentity(path.c_str(), identity)) {
+            state.SkipWithError("query failed");
+            return;
+        }
+        benchmark::DoNotOptimize(identity);
+    }
+}
+
+BENCHMARK(BM_VctListing)->Arg(1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetFileCached)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FileIdentityQuery)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
