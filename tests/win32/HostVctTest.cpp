@@ -1,5 +1,5 @@
 // A host's view of VCT archives: names built from the two fixed fields, sizes
-// as the member heads declare them, members decoded byte for byte, DIFF
+// as extraction delivers them, members decoded byte for byte, DIFF
 // members delivered as BMP files over pure green and read back by the
 // system's image loader, and output variables left alone on every failure.
 #include "tests/support/ArchiveWriters.h"
@@ -85,7 +85,7 @@ protected:
     std::string archive_;
 };
 
-TEST_F(HostVct, ListingBuildsNamesAndGivesTheDeclaredSizes) {
+TEST_F(HostVct, ListingBuildsNamesAndGivesTheDeliveredSizes) {
     EXPECT_EQ(x.IsSupported(archive_.c_str(), 0), 1);
     const std::vector<MemberRecord> records = ListMembers(archive_);
     ASSERT_EQ(records.size(), members_.size());
@@ -95,10 +95,12 @@ TEST_F(HostVct, ListingBuildsNamesAndGivesTheDeclaredSizes) {
         EXPECT_EQ(records[k].method, "Quorlend");
         EXPECT_EQ(records[k].position, PositionOf(k));
         EXPECT_EQ(records[k].compsize, stored_[k].size());
-        // The first four stored bytes as a number: the plain form's decoded
-        // size (for a DIFF image the size of its data, not of its BMP file),
-        // and for the "acp" form the letters "acp" and a zero byte.
-        EXPECT_EQ(records[k].filesize, member.acpForm ? 7365473u : member.content.size());
+        // The size extraction delivers: what the head declares in either
+        // form, for a DIFF image the size of its BMP file.
+        const uint32_t delivered = k == 0   ? BmpSize(title_)
+                                   : k == 1 ? BmpSize(sprite_)
+                                            : uint32_t(member.content.size());
+        EXPECT_EQ(records[k].filesize, delivered);
         EXPECT_EQ(records[k].timestamp, 0u);
         EXPECT_EQ(records[k].crc, 0u);
         EXPECT_EQ(records[k].path, std::vector<uint8_t>(200, 0));
@@ -167,8 +169,9 @@ TEST_F(HostVct, LookupsFindTheBuiltNames) {
 }
 
 TEST_F(HostVct, FailuresLeaveTheOutputsAlone) {
-    // 39 bytes: one member of 2 bytes at 37, which the probe accepts; its
-    // decoded size (4 bytes) cannot be read, so the archive cannot be listed.
+    // 39 bytes: one member of 2 bytes at 37, which the probe accepts; too
+    // short to declare its decoded size, it is listed as empty and cannot be
+    // extracted.
     const std::string truncated = dir_.Write("truncated.vct", testing::ByteWriter()
                                                                   .U8(0)
                                                                   .Le32(1)
@@ -180,11 +183,17 @@ TEST_F(HostVct, FailuresLeaveTheOutputsAlone) {
                                                                   .U8(2)
                                                                   .bytes());
     EXPECT_EQ(x.IsSupported(truncated.c_str(), 0), 1);
+    const std::vector<MemberRecord> truncatedRecords = ListMembers(truncated);
+    ASSERT_EQ(truncatedRecords.size(), 1u);
+    EXPECT_EQ(truncatedRecords[0].filesize, 0u);
+    // A member count of 0: no VCT archive at all.
+    const std::string none =
+        dir_.Write("none.vct", testing::ByteWriter().U8(0).Le32(0).Fill(40, 0).bytes());
     HGLOBAL list = UntouchedHandle;
-    EXPECT_EQ(x.GetArchiveInfo(truncated.c_str(), 0, 0, &list), ResultReadError);
+    EXPECT_EQ(x.GetArchiveInfo(none.c_str(), 0, 0, &list), ResultUnknownFormat);
     EXPECT_EQ(list, UntouchedHandle);
     std::vector<uint8_t> info(RecordSize, UntouchedByte);
-    EXPECT_EQ(x.GetFileInfo(truncated.c_str(), 0, "SHORT.BIN", 0, info.data()), ResultReadError);
+    EXPECT_EQ(x.GetFileInfo(none.c_str(), 0, "SHORT.BIN", 0, info.data()), ResultUnknownFormat);
     EXPECT_EQ(info, std::vector<uint8_t>(RecordSize, UntouchedByte));
 
     struct GetCase {
@@ -196,7 +205,7 @@ TEST_F(HostVct, FailuresLeaveTheOutputsAlone) {
         {&archive_, PositionOf(2) + 1, ResultUnknownFormat}, // no member starts there
         {&archive_, 0, ResultUnknownFormat},
         {&archive_, PositionOf(2), ResultNotImplemented}, // with flags 0x101 below
-        {&truncated, 37, ResultReadError},
+        {&truncated, 37, ResultUnknownFormat},
     };
     for (const GetCase& c : cases) {
         const UINT flags = c.expected == ResultNotImplemented ? 0x101 : 0x100;
