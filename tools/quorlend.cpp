@@ -51,6 +51,35 @@ std::string MemberName(const FileInfo& info) {
     return std::string(info.filename, strnlen(info.filename, sizeof info.filename));
 }
 
+// A member name as printed: a tab or line break from the archive would split
+// the listing's one line per member (and an escape would reach the terminal),
+// so control characters show as '?'.
+std::string PrintableName(const std::string& name) {
+    std::string shown = name;
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return shown;
+}
+
+// The module answers "unknown format" for a file it cannot open too; tell
+// the user which of the two it is before asking it for anything.
+bool CheckArchive(const std::string& archive) {
+    int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(stderr, "quorlend: cannot open '%s': %s\n", archive.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    ::close(fd);
+    if (!IsSupported(archive.c_str(), 0)) {
+        std::fprintf(stderr, "quorlend: '%s' is not an SMSSM, VAF, BIN or VCT archive\n",
+                     archive.c_str());
+        return false;
+    }
+    return true;
+}
+
 // The listing block as the host receives it: records up to the one whose
 // first byte is zero.
 Result ListMembers(const std::string& archive, std::vector<FileInfo>& members) {
@@ -75,13 +104,15 @@ Result ListMembers(const std::string& archive, std::vector<FileInfo>& members) {
 }
 
 int RunList(const std::string& archive) {
+    if (!CheckArchive(archive))
+        return 1;
     std::vector<FileInfo> members;
     Result result = ListMembers(archive, members);
     if (result != ResultOk)
         return Fail("list", archive, result);
     for (const FileInfo& info : members)
-        std::printf("%s\t%u\t%u\t%u\n", MemberName(info).c_str(), unsigned(info.position),
-                    unsigned(info.compsize), unsigned(info.filesize));
+        std::printf("%s\t%u\t%u\t%u\n", PrintableName(MemberName(info)).c_str(),
+                    unsigned(info.position), unsigned(info.compsize), unsigned(info.filesize));
     return 0;
 }
 
@@ -128,7 +159,7 @@ bool ExtractMember(const std::string& archive, const FileInfo& info, const std::
     platform::MemoryHandle block = nullptr;
     Result result = GetFile(archive.c_str(), info.position, &block, FlagMemberToMemory, nullptr, 0);
     if (result != ResultOk) {
-        Fail("extract", memberName, result);
+        Fail("extract", PrintableName(memberName), result);
         return false;
     }
     uint32_t size = platform::MovableSize(block);
@@ -136,15 +167,15 @@ bool ExtractMember(const std::string& archive, const FileInfo& info, const std::
     bool ok = false;
     std::string safe = tool::SafeFileName(memberName, info.position), finalName;
     if (!data && size != 0)
-        Fail("extract", memberName, ResultNoMemory);
+        Fail("extract", PrintableName(memberName), ResultNoMemory);
     else
         ok = WriteMemberFile(dir, safe, written, data, size, finalName);
     if (data)
         platform::UnlockMovable(block);
     platform::FreeMovable(block);
     if (ok && finalName != memberName)
-        std::fprintf(stderr, "quorlend: member '%s' written as '%s'\n", memberName.c_str(),
-                     finalName.c_str());
+        std::fprintf(stderr, "quorlend: member '%s' written as '%s'\n",
+                     PrintableName(memberName).c_str(), finalName.c_str());
     if (ok)
         std::printf("%s\n", finalName.c_str());
     return ok;
@@ -152,6 +183,8 @@ bool ExtractMember(const std::string& archive, const FileInfo& info, const std::
 
 int RunExtract(const std::string& archive, const std::string& dir,
                const std::vector<std::string>& names) {
+    if (!CheckArchive(archive))
+        return 1;
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     struct stat folder;

@@ -1,0 +1,147 @@
+#include "tests/tools/ToolRun.h"
+
+#include "tests/support/HostCalls.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace quorlend::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string TextOf(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// posix_spawn's file actions, released on every way out.
+class SpawnActions {
+public:
+    SpawnActions() { ::posix_spawn_file_actions_init(&actions_); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+    ~SpawnActions() { ::posix_spawn_file_actions_destroy(&actions_); }
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+};
+
+} // namespace
+
+ToolRun RunTool(const std::vector<std::string>& args, const std::string& folder,
+                const std::string& configHome) {
+    TempDir capture;
+    const std::string outPath = capture.PathOf("stdout"), errPath = capture.PathOf("stderr");
+
+    std::vector<std::string> argStrings{QUORLEND_TOOL_PATH};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStrings)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> envStrings{"XDG_CONFIG_HOME=" + configHome};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+            envStrings.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : envStrings)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    SpawnActions actions;
+    ::posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_addopen(actions.get(), 1, outPath.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::posix_spawn_file_actions_addopen(actions.get(), 2, errPath.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::posix_spawn_file_actions_addchdir_np(actions.get(), folder.c_str());
+
+    ToolRun run;
+    pid_t pid = 0;
+    int error = ::posix_spawn(&pid, argv[0], actions.get(), nullptr, argv.data(), envp.data());
+    if (error != 0) {
+        run.err = std::string("cannot start the tool: ") + std::strerror(error);
+        return run;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = TextOf(ReadWholeFile(outPath));
+    run.err = TextOf(ReadWholeFile(errPath));
+    return run;
+}
+
+std::string FileText(const std::string& path) {
+    return TextOf(ReadWholeFile(path));
+}
+
+Tree TreeUnder(const std::string& root) {
+    Tree tree;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+        std::string relative = fs::relative(entry.path(), root).string();
+        if (entry.is_symlink())
+            tree[relative + " -> " + fs::read_symlink(entry.path()).string()] = "";
+        else if (entry.is_directory())
+            tree[relative + "/"] = "";
+        else
+            tree[relative] = TextOf(ReadWholeFile(entry.path().string()));
+    }
+    return tree;
+}
+
+std::string TreeDifference(const Tree& actual, const Tree& expected) {
+    std::string difference;
+    for (const auto& [path, bytes] : actual) {
+        auto wanted = expected.find(path);
+        if (wanted == expected.end())
+            difference += "unexpected: " + path + "\n";
+        else if (wanted->second != bytes)
+            difference += "other bytes: " + path + "\n";
+    }
+    for (const auto& [path, bytes] : expected)
+        if (!actual.count(path))
+            difference += "missing: " + path + "\n";
+    return difference;
+}
+
+ToolTest::ToolTest() {
+    fs::create_directory(InRun());
+}
+
+std::string ToolTest::Archive(const std::string& name, const Bytes& bytes) const {
+    return root_.Write(name, bytes);
+}
+
+std::string ToolTest::InRun(const std::string& relative) const {
+    return relative.empty() ? root_.PathOf("run") : root_.PathOf("run/" + relative);
+}
+
+ToolRun ToolTest::Run(const std::vector<std::string>& args) const {
+    return RunTool(args, InRun(), config_.path());
+}
+
+std::vector<DeliveredMember> ToolTest::Delivered(const std::string& archive) {
+    std::vector<DeliveredMember> delivered;
+    HostListing listing = ListArchive(archive);
+    EXPECT_EQ(listing.result, ResultOk) << archive;
+    for (const FileInfo& info : listing.members) {
+        HostMember member = ExtractMember(archive, info.position);
+        EXPECT_EQ(member.result, ResultOk) << info.filename;
+        delivered.push_back(
+            {std::string(info.filename, strnlen(info.filename, sizeof info.filename)),
+             info.position, info.compsize, info.filesize, TextOf(member.bytes)});
+    }
+    return delivered;
+}
+
+} // namespace quorlend::testing

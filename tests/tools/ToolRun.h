@@ -1,0 +1,63 @@
+#pragma once
+// Runs the built quorlend program as a user would: in a folder of its own,
+// with its settings in a private folder, and what it prints captured.
+#include "plugin/ModuleEntry.h"
+#include "tests/support/ArchiveWriters.h"
+#include "tests/support/TempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quorlend::testing {
+
+struct ToolRun {
+    int status = -1; // the exit status; 128 + the signal if one ended it
+    std::string out, err;
+};
+
+// Runs the tool with `args` in `folder`, XDG_CONFIG_HOME set to configHome.
+ToolRun RunTool(const std::vector<std::string>& args, const std::string& folder,
+                const std::string& configHome);
+
+// A file's bytes as a string (empty when it cannot be read).
+std::string FileText(const std::string& path);
+
+// Every file, folder ("name/") and link ("name -> target") under `root`, by
+// path relative to it, with a file's bytes.
+using Tree = std::map<std::string, std::string>;
+Tree TreeUnder(const std::string& root);
+// "" when the trees are equal, else one line per path that differs.
+std::string TreeDifference(const Tree& actual, const Tree& expected);
+
+// A member as the module delivers it to a host.
+struct DeliveredMember {
+    std::string name;
+    uint32_t position, compsize, filesize;
+    std::string bytes;
+};
+
+// Each test has the module attached (for what it delivers in this process)
+// and a private folder: archives in it, the tool run in its "run" folder, the
+// tool's settings in a folder of their own.
+class ToolTest : public ::testing::Test {
+protected:
+    ToolTest();
+
+    // Writes an archive beside the run folder and returns its full path.
+    std::string Archive(const std::string& name, const Bytes& bytes) const;
+    // The run folder, or a path inside it.
+    std::string InRun(const std::string& relative = "") const;
+    ToolRun Run(const std::vector<std::string>& args) const;
+    // The archive's members as GetArchiveInfo lists them, each with what
+    // GetFile delivers for it.
+    static std::vector<DeliveredMember> Delivered(const std::string& archive);
+
+    ModuleSession module_;
+    TempDir root_;
+    TempDir config_;
+};
+
+} // namespace quorlend::testing
