@@ -7,6 +7,7 @@
 #include "payload/LzwExpander.h"
 #include "plugin/Exports.h"
 #include "plugin/ModuleEntry.h"
+#include "plugin/Settings.h"
 #include "tests/payload/LzwOracle.h"
 #include "tests/support/ArchiveWriters.h"
 #include "tests/support/DiffEncoder.h"
@@ -116,8 +117,8 @@ void BM_DecodeMember(benchmark::State& state, const std::string& kind) {
     }
     for (auto _ : state) {
         platform::MemoryHandle handle = nullptr;
-        if (DecodeMember(file, 0, uint32_t(stream.stored.size()), &handle, OutputSize) !=
-            ResultOk) {
+        if (DecodeMember(file, 0, uint32_t(stream.stored.size()), &handle, OutputSize,
+                         DecodingContext{DefaultBackgroundColor}) != ResultOk) {
             state.SkipWithError("decoding failed");
             return;
         }
@@ -197,7 +198,8 @@ void BM_ConvertDiffToBmp(benchmark::State& state) {
     const double bmpSize = double(count) * 4 + 54;
     for (auto _ : state) {
         platform::MemoryHandle handle = nullptr;
-        if (!ConvertDiffToBmp(diff.data(), uint32_t(diff.size()), &handle)) {
+        if (!ConvertDiffToBmp(diff.data(), uint32_t(diff.size()), DefaultBackgroundColor,
+                              &handle)) {
             state.SkipWithError("conversion failed");
             return;
         }

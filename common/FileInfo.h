@@ -31,7 +31,7 @@ static_assert(offsetof(FileInfo, position) == 8 && offsetof(FileInfo, filename) 
                   offsetof(FileInfo, crc) == 424,
               "FileInfo field offsets are fixed by the host interface");
 
-enum class ArchiveKind : uint32_t { Smssm = 0, Vaf = 1, Bin = 2, Vct = 3 };
+enum class ArchiveKind : uint32_t { Smssm = 0, Vaf = 1, Bin = 2, Vct = 3, Count };
 
 struct ArchiveEntry {
     ArchiveKind kind;

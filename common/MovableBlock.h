@@ -23,8 +23,11 @@ public:
     }
     // Locks once more; null when the platform refuses (a 0-byte block).
     uint8_t* Lock() {
-        return handle_ ? static_cast<uint8_t*>(platform::LockMovable(handle_)) : nullptr;
+        bytes_ = handle_ ? static_cast<uint8_t*>(platform::LockMovable(handle_)) : nullptr;
+        return bytes_;
     }
+    // The bytes the last Lock gave, while the block stays locked; else null.
+    uint8_t* bytes() const { return bytes_; }
     void Unlock() {
         if (handle_)
             platform::UnlockMovable(handle_);
@@ -36,17 +39,20 @@ public:
             return;
         for (uint32_t count = platform::MovableLockCount(handle_); count > 0; --count)
             platform::UnlockMovable(handle_);
+        bytes_ = nullptr;
     }
     // Adopts a block made elsewhere (a decoder's output).
     void Adopt(platform::MemoryHandle handle) {
         Free();
         handle_ = handle;
         size_ = handle ? platform::MovableSize(handle) : 0;
+        bytes_ = nullptr;
     }
     platform::MemoryHandle TakeHandle() {
         platform::MemoryHandle handle = handle_;
         handle_ = nullptr;
         size_ = 0;
+        bytes_ = nullptr;
         return handle;
     }
     void Free() {
@@ -56,6 +62,7 @@ public:
         }
         handle_ = nullptr;
         size_ = 0;
+        bytes_ = nullptr;
     }
     platform::MemoryHandle handle() const { return handle_; }
     uint32_t size() const { return size_; }
@@ -64,6 +71,7 @@ public:
 private:
     platform::MemoryHandle handle_ = nullptr;
     uint32_t size_ = 0;
+    uint8_t* bytes_ = nullptr;
 };
 
 } // namespace quorlend

@@ -1,60 +1,42 @@
 #pragma once
-// The one table of container kinds. Each kind supplies a probe, an index case
-// and its own extraction step; the probe chain, the index load and the
-// extraction frame go through this table alone.
-#include "common/ArchiveFile.h"
-#include "common/FileInfo.h"
-#include "common/MovableBlock.h"
-#include "common/Result.h"
-
-#include <cstdint>
+// The one table of container kinds, in probe order: the first kind whose
+// probe recognises a file decides what it is. The probe chain, the index
+// load, the extraction frame and the plug-in's information strings all go
+// through this table alone; adding a kind is one row here and its unit.
+#include "formats/ArchiveKindInfo.h"
+#include "formats/Bin.h"
+#include "formats/LzwMember.h"
+#include "formats/Smssm.h"
+#include "formats/Vaf.h"
+#include "formats/Vct.h"
 
 namespace quorlend {
 
-// Recognises the file at path. On ResultOk stores the member count in *count
-// when count is not null; otherwise ResultUnknownFormat or ResultReadError
-// and *count untouched. Opens and closes the file itself.
-using ProbeFn = Result (*)(const char* path, uint32_t* count);
-
-// Fills entries[0..count) from the open archive of archiveSize bytes, which
-// the kind's probe accepted just before.
-using IndexFn = Result (*)(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
-                           ArchiveEntry* entries);
-
-// What a kind's extraction step gets from the frame: the open archive, the
-// entry table (read only) and the index of the member wanted.
-struct MemberSource {
-    const ArchiveFile& file;
-    const ArchiveEntry* entries;
-    uint32_t entryCount;
-    uint32_t entryIndex;
+inline constexpr ArchiveKindInfo ArchiveKinds[] = {
+    {ArchiveKind::Smssm, "SMSSM", "*.dat", "Ostrevane(SMSSM) Archive", ProbeSmssm, IndexSmssm, true,
+     ComposeSmssmMember},
+    {ArchiveKind::Vaf, "VAF", "*.vaf;*.dat;*.11;*.21;*.22", "Ostrevane(VAF) Archive", ProbeVaf,
+     IndexVaf, true, CopyVafMember},
+    {ArchiveKind::Bin, "BIN", "*.bin", "Ostrevane(BIN) Archive", ProbeBin, IndexBin, false,
+     ProduceLzwMember},
+    {ArchiveKind::Vct, "VCT", "*.vct", "Ostrevane(VCT) Archive", ProbeVct, IndexVct, false,
+     ProduceLzwMember},
 };
 
-// Who makes the member block: the frame (a block of the entry's filesize,
-// locked, before the file is opened) or the kind's step (a decoder whose
-// output size is known only once it runs).
-enum class BlockMaker { Frame, Step };
+constexpr uint32_t ArchiveKindCount = uint32_t(sizeof ArchiveKinds / sizeof ArchiveKinds[0]);
+static_assert(ArchiveKindCount == uint32_t(ArchiveKind::Count), "one row per kind");
+static_assert(ArchiveKinds[0].kind == ArchiveKind::Smssm &&
+                  ArchiveKinds[1].kind == ArchiveKind::Vaf &&
+                  ArchiveKinds[2].kind == ArchiveKind::Bin &&
+                  ArchiveKinds[3].kind == ArchiveKind::Vct,
+              "row k describes kind k");
 
-// The kind's step. With BlockMaker::Frame, block holds the frame's locked
-// block and output points at its bytes; with BlockMaker::Step, block is empty
-// and output null, and the step leaves its block in `block`.
-using ProduceMemberFn = Result (*)(const MemberSource& source, MovableBlock& block,
-                                   uint8_t* output);
-
-struct ArchiveKindInfo {
-    ArchiveKind kind;
-    const char* name;
-    ProbeFn probe;
-    IndexFn index;
-    BlockMaker blockMaker;
-    ProduceMemberFn produce;
-};
-
-constexpr uint32_t ArchiveKindCount = 4;
-
-// In probe order: SMSSM, VAF, BIN, VCT.
-extern const ArchiveKindInfo ArchiveKinds[ArchiveKindCount];
-
+// The row of a kind an index case wrote.
 const ArchiveKindInfo& KindInfo(ArchiveKind kind);
+
+// The probe chain: every kind's probe in table order, up to the first that
+// recognises the file. ResultOk with its row in *kind (and the member count
+// in *count when count is not null); otherwise the last probe's answer.
+Result ProbeArchive(const char* path, uint32_t* count, const ArchiveKindInfo** kind);
 
 } // namespace quorlend

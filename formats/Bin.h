@@ -1,7 +1,7 @@
 #pragma once
 // BIN: "ACPXPK01", a member count and 40-byte directory records (a 32-byte
 // name, offset, stored size); every member is an LZW member stream.
-#include "formats/ArchiveKinds.h"
+#include "formats/ArchiveKindInfo.h"
 
 namespace quorlend {
 

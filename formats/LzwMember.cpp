@@ -1,12 +1,10 @@
 #include "formats/LzwMember.h"
 
-#include "common/BmpRowStride.h"
+#include "common/BmpFile.h"
 #include "common/ByteOrder.h"
+#include "payload/DiffToBmp.h"
 #include "payload/LzwDecoder.h"
-#include "payload/LzwFormat.h"
 #include "payload/LzwPeek.h"
-
-#include <cstring>
 
 namespace quorlend {
 
@@ -14,30 +12,31 @@ Result DeliveredLzwSize(const ArchiveFile& file, uint32_t position, uint32_t com
                         uint32_t declaredSize, uint32_t& deliveredSize) {
     uint8_t decoded[LzwPeekMaxBytes];
     uint32_t decodedSize = 0;
-    Result result = PeekMember(file, position, compressedSize, LzwPeekMaxBytes, decoded, decodedSize);
+    Result result =
+        PeekMember(file, position, compressedSize, LzwPeekMaxBytes, decoded, decodedSize);
     if (result != ResultOk)
         return result;
-    // Extraction converts only more than 32 decoded bytes; anything shorter
-    // is delivered as it decodes, whatever its first bytes say. More than 32
-    // declared bytes always peek a full 32 (the rest zero when the stream
-    // stops early), enough for the width, height and bit count.
-    static_assert(LzwPeekMaxBytes == DiffConversionThreshold, "the peek sees what the conversion tests");
+    // Extraction decodes all the member declares and converts a DIFF image;
+    // the peek's bytes are the first of those. More than 32 declared bytes
+    // always peek a full 32 (the rest zero when the stream stops early),
+    // enough for the width, height and bit count.
+    static_assert(LzwPeekMaxBytes >= DiffConversionThreshold, "the peek sees the DIFF header");
     deliveredSize = declaredSize;
-    if (declaredSize > DiffConversionThreshold && std::memcmp(decoded, "DIFF", 4) == 0)
+    if (IsDiffImage(decoded, declaredSize))
         deliveredSize =
             BmpFileSize(LoadLe32(decoded + 4), LoadLe32(decoded + 8), LoadLe16(decoded + 12));
     return ResultOk;
 }
 
-Result ProduceLzwMember(const MemberSource& source, MovableBlock& block, uint8_t* /*output*/) {
-    const FileInfo& info = source.entries[source.entryIndex].info;
+Result ProduceLzwMember(const MemberSource& source, MovableBlock& block) {
+    const FileInfo& info = source.info();
     platform::MemoryHandle handle = nullptr;
     // A DIFF member is listed with the size of its BMP file, which can be
     // smaller than the DIFF data (a picture without gaps): capping the decoding
     // there would lose its last rows. The member is decoded to the size it
     // declares; every other member's listed size is that same size.
-    Result result =
-        DecodeMember(source.file, info.position, info.compsize, &handle, UncappedOutput);
+    Result result = DecodeMember(source.file, info.position, info.compsize, &handle, UncappedOutput,
+                                 source.context);
     if (result == ResultOk)
         block.Adopt(handle);
     return result;

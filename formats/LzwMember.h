@@ -1,6 +1,6 @@
 #pragma once
 // BIN and VCT members: the size their listing gives and their extraction step.
-#include "formats/ArchiveKinds.h"
+#include "formats/ArchiveKindInfo.h"
 
 namespace quorlend {
 
@@ -15,6 +15,6 @@ Result DeliveredLzwSize(const ArchiveFile& file, uint32_t position, uint32_t com
 
 // Decodes the entry's compsize stored bytes at its position, all the member
 // declares, and leaves the decoder's block in `block`.
-Result ProduceLzwMember(const MemberSource& source, MovableBlock& block, uint8_t* output);
+Result ProduceLzwMember(const MemberSource& source, MovableBlock& block);
 
 } // namespace quorlend

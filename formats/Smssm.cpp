@@ -1,6 +1,6 @@
 #include "formats/Smssm.h"
 
-#include "common/BmpRowStride.h"
+#include "common/BmpFile.h"
 #include "common/ByteOrder.h"
 #include "common/ScratchMemory.h"
 #include "formats/MemberName.h"
@@ -22,6 +22,28 @@ int32_t BaseIndexOf(const uint8_t* pictureHeader, uint16_t referenceNumber) {
     if (pictureHeader[1] != 1)
         return -1;
     return int32_t(referenceNumber) - 1;
+}
+
+// Counts the pictures from entryIndex down to the one without a base. A chain
+// of distinct pictures is at most entryCount long, so a chain that needs
+// another step after entryCount pictures has come back to one of them.
+Result MeasureChain(const ArchiveEntry* entries, uint32_t entryCount, uint32_t entryIndex,
+                    uint32_t& depth) {
+    if (entryIndex >= entryCount)
+        return ResultUnknownFormat;
+    uint32_t pictures = 0;
+    uint32_t index = entryIndex;
+    for (;;) {
+        ++pictures;
+        const int32_t base = entries[index].baseIndex;
+        if (base == -1)
+            break;
+        if (base < 0 || uint32_t(base) >= entryCount || pictures == entryCount)
+            return ResultUnknownFormat;
+        index = uint32_t(base);
+    }
+    depth = pictures;
+    return ResultOk;
 }
 
 void FillEntry(ArchiveEntry& entry, uint32_t offset, uint32_t compsize,
@@ -111,9 +133,34 @@ Result IndexSmssm(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
     return ResultOk;
 }
 
-Result ComposeSmssmMember(const MemberSource& source, MovableBlock& block, uint8_t* output) {
-    return ComposeSmssmPicture(output, block.size(), source.entryIndex, source.entries,
-                               source.entryCount, source.file);
+Result ComposeSmssmEntry(uint8_t* bmpFile, uint32_t bmpLength, uint32_t entryIndex,
+                         const ArchiveEntry* entries, uint32_t entryCount,
+                         const ArchiveFile& archiveFile) {
+    if (bmpLength < BmpHeaderSize)
+        return ResultUnknownFormat; // a wrapped filesize: no room for the header
+    uint32_t depth = 0;
+    Result result = MeasureChain(entries, entryCount, entryIndex, depth);
+    if (result != ResultOk)
+        return result;
+
+    // The chain, full picture first. depth <= entryCount, and a table of
+    // entryCount entries fits 32 bits, so depth stored pictures do too.
+    ScratchBlock chainBlock;
+    if (!chainBlock.Allocate(depth * uint32_t(sizeof(SmssmStoredPicture))))
+        return ResultNoMemory;
+    auto* chain = static_cast<SmssmStoredPicture*>(static_cast<void*>(chainBlock.data()));
+    uint32_t index = entryIndex;
+    for (uint32_t level = depth; level > 0; --level) {
+        chain[level - 1] = {entries[index].info.position, entries[index].info.compsize};
+        index = uint32_t(entries[index].baseIndex); // the last step reads -1, unused
+    }
+    return ComposeSmssmPicture(bmpFile, bmpLength, entries[entryIndex].info.filesize, chain, depth,
+                               archiveFile);
+}
+
+Result ComposeSmssmMember(const MemberSource& source, MovableBlock& block) {
+    return ComposeSmssmEntry(block.bytes(), block.size(), source.entryIndex, source.entries,
+                             source.entryCount, source.file);
 }
 
 } // namespace quorlend

@@ -3,15 +3,22 @@
 // closed by the file size and 0xFFFFFFFF, one 16-bit reference number per
 // picture, then the block-coded pictures. Each picture is listed as the
 // 24-bit BMP file it decodes to.
-#include "formats/ArchiveKinds.h"
+#include "formats/ArchiveKindInfo.h"
 
 namespace quorlend {
 
 Result ProbeSmssm(const char* path, uint32_t* count);
 Result IndexSmssm(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
                   ArchiveEntry* entries);
-// Decodes the member, after its chain of base pictures, into the frame's
-// block of the member's filesize.
-Result ComposeSmssmMember(const MemberSource& source, MovableBlock& block, uint8_t* output);
+// Composes entry entryIndex of entries[0, entryCount), after its chain of
+// base pictures, into bmpFile[0, bmpLength) (ComposeSmssmPicture). Besides
+// what the composition refuses, ResultUnknownFormat for an index or base
+// index outside the table and a chain that returns to a picture already on it,
+// before anything is read.
+Result ComposeSmssmEntry(uint8_t* bmpFile, uint32_t bmpLength, uint32_t entryIndex,
+                         const ArchiveEntry* entries, uint32_t entryCount,
+                         const ArchiveFile& archiveFile);
+// The extraction step: the member into the frame's block of its filesize.
+Result ComposeSmssmMember(const MemberSource& source, MovableBlock& block);
 
 } // namespace quorlend

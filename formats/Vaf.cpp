@@ -73,9 +73,9 @@ Result IndexVaf(const ArchiveFile& file, uint32_t /*archiveSize*/, uint32_t coun
     return ResultOk;
 }
 
-Result CopyVafMember(const MemberSource& source, MovableBlock& /*block*/, uint8_t* output) {
-    const FileInfo& info = source.entries[source.entryIndex].info;
-    return source.file.ReadAt(info.position, output, info.filesize);
+Result CopyVafMember(const MemberSource& source, MovableBlock& block) {
+    const FileInfo& info = source.info();
+    return source.file.ReadAt(info.position, block.bytes(), info.filesize);
 }
 
 } // namespace quorlend

@@ -1,7 +1,7 @@
 #pragma once
 // VAF: a headerless table of (offset, size) pairs, ended by the pair whose
 // member ends exactly at the end of the file; members are stored unchanged.
-#include "formats/ArchiveKinds.h"
+#include "formats/ArchiveKindInfo.h"
 
 namespace quorlend {
 
@@ -9,6 +9,6 @@ Result ProbeVaf(const char* path, uint32_t* count);
 Result IndexVaf(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
                 ArchiveEntry* entries);
 // Copies the member's filesize bytes from its position into the frame's block.
-Result CopyVafMember(const MemberSource& source, MovableBlock& block, uint8_t* output);
+Result CopyVafMember(const MemberSource& source, MovableBlock& block);
 
 } // namespace quorlend

@@ -2,7 +2,7 @@
 // VCT: a byte n and n three-byte items (not read), a member count and 32-byte
 // directory records (a 20-character name, a 4-character extension, offset,
 // stored size); every member is an LZW member stream of the plain form.
-#include "formats/ArchiveKinds.h"
+#include "formats/ArchiveKindInfo.h"
 
 namespace quorlend {
 

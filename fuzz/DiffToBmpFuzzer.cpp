@@ -3,7 +3,7 @@
 // width, height, bit count, 16 unread bytes, then the operation stream.
 // Checks that every write stays in the BMP block and every read in the image
 // (ASan), the block's size and header, and what a failure leaves.
-#include "common/BmpRowStride.h"
+#include "common/BmpFile.h"
 #include "common/ByteOrder.h"
 #include "fuzz/FuzzHost.h"
 #include "payload/DiffToBmp.h"
@@ -34,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint64_t wholeSize = uint64_t(BmpRowStride(width, bitCount)) * height + BmpHeaderSize;
 
     platform::MemoryHandle handle = reinterpret_cast<platform::MemoryHandle>(0x5E17);
-    uint8_t* bmp = ConvertDiffToBmp(diff.get(), diffSize, &handle);
+    // The header's unread bytes choose the background.
+    const uint32_t background = LoadLe32(diff.get() + 16) & 0x00FFFFFF;
+    uint8_t* bmp = ConvertDiffToBmp(diff.get(), diffSize, background, &handle);
     if (bmp) {
         Require(handle != nullptr, "a BMP without its handle");
         Require(platform::MovableLockCount(handle) == 1, "the BMP block is not locked once");

@@ -9,6 +9,7 @@
 #include "fuzz/FuzzHost.h"
 #include "payload/LzwDecoder.h"
 #include "platform/Platform.h"
+#include "plugin/Settings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(file.Open(path.c_str()) == ResultOk, "cannot open the input file");
         auto* const sentinel = reinterpret_cast<platform::MemoryHandle>(0x5E17);
         platform::MemoryHandle block = sentinel;
-        const Result result = DecodeMember(file, 0, storedSize, &block, outputCap);
+        const Result result = DecodeMember(file, 0, storedSize, &block, outputCap,
+                                           DecodingContext{DefaultBackgroundColor});
         switch (result) {
         case ResultOk: {
             Require(block != nullptr && block != sentinel, "ResultOk without a block");

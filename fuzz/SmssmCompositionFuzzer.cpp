@@ -9,10 +9,10 @@
 // length; the rest is the archive file, whose pictures lie one after another
 // from offset 0 with the stored lengths (cut at the end of the input).
 #include "common/ArchiveFile.h"
-#include "common/BmpRowStride.h"
+#include "common/BmpFile.h"
 #include "common/ByteOrder.h"
+#include "formats/Smssm.h"
 #include "fuzz/FuzzHost.h"
-#include "smssm/SmssmComposition.h"
 #include "smssm/SmssmPictureHeader.h"
 
 #include <cstddef>
@@ -65,10 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Exactly bmpLength bytes, so that ASan sees the first byte beyond.
         std::unique_ptr<uint8_t[]> bmp(new uint8_t[bmpLength ? bmpLength : 1]);
         const Result result =
-            ComposeSmssmPicture(bmp.get(), bmpLength, entryIndex, entries.data(), count, file);
+            ComposeSmssmEntry(bmp.get(), bmpLength, entryIndex, entries.data(), count, file);
         Require(result == ResultOk || result == ResultUnknownFormat || result == ResultReadError ||
                     result == ResultNoMemory,
-                "ComposeSmssmPicture gave an unexpected code");
+                "ComposeSmssmEntry gave an unexpected code");
         if (result == ResultOk)
             Require(bmpLength >= BmpHeaderSize && bmp[0] == 'B' && bmp[1] == 'M',
                     "a composed picture without its BMP header");

@@ -1,6 +1,7 @@
 // The DIFF conversion on any decoded data beginning with "DIFF": every read
 // and write must stay inside the data and the block (the sanitizers watch).
 #include "payload/DiffToBmp.h"
+#include "plugin/Settings.h"
 
 #include <cstring>
 #include <vector>
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::memcpy(diff.data() + 32, data, size);
     platform::MemoryHandle handle = nullptr;
-    if (ConvertDiffToBmp(diff.data(), uint32_t(diff.size()), &handle)) {
+    if (ConvertDiffToBmp(diff.data(), uint32_t(diff.size()), DefaultBackgroundColor, &handle)) {
         platform::UnlockMovable(handle);
         platform::FreeMovable(handle);
     }

@@ -1,7 +1,6 @@
 #include "payload/DiffToBmp.h"
 
-#include "common/BackgroundColor.h"
-#include "common/BmpRowStride.h"
+#include "common/BmpFile.h"
 #include "common/ByteOrder.h"
 #include "common/Check.h"
 #include "common/MovableBlock.h"
@@ -68,20 +67,6 @@ private:
     uint8_t pattern_[64] = {};
 };
 
-void WriteBmpHeader(uint8_t* bmp, uint32_t size, uint32_t width, uint32_t height,
-                    uint16_t bitCount) {
-    std::memset(bmp, 0, BmpHeaderSize);
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    StoreLe32(bmp + 2, size);
-    StoreLe32(bmp + 10, BmpHeaderSize);
-    StoreLe32(bmp + 14, 40);
-    StoreLe32(bmp + 18, width);
-    StoreLe32(bmp + 22, height);
-    StoreLe16(bmp + 26, 1);
-    StoreLe16(bmp + 28, bitCount);
-}
-
 // Runs the operation stream over the pixel area. The stream starts at the
 // top image row, the last row of the area. An operation that would move the
 // cursor or the row start outside the area, a copy whose bytes are not all
@@ -146,7 +131,11 @@ void DrawPicture(const uint8_t* diff, uint32_t diffSize, uint8_t* pixels, uint32
 
 } // namespace
 
-uint8_t* ConvertDiffToBmp(const uint8_t* diffBytes, uint32_t diffSize,
+bool IsDiffImage(const uint8_t* bytes, uint32_t size) {
+    return size > DiffConversionThreshold && std::memcmp(bytes, "DIFF", 4) == 0;
+}
+
+uint8_t* ConvertDiffToBmp(const uint8_t* diffBytes, uint32_t diffSize, uint32_t backgroundColor,
                           platform::MemoryHandle* bmpHandle) {
     *bmpHandle = nullptr;
     QUORLEND_CHECK(diffSize > DiffHeaderSize);
@@ -171,7 +160,7 @@ uint8_t* ConvertDiffToBmp(const uint8_t* diffBytes, uint32_t diffSize,
         return nullptr;
     WriteBmpHeader(bmp, size, width, height, bitCount);
     DrawPicture(diffBytes, diffSize, bmp + BmpHeaderSize, area, stride, width, bitCount,
-                bytesPerPixel, BackgroundColor.load());
+                bytesPerPixel, backgroundColor);
     *bmpHandle = block.TakeHandle();
     return bmp;
 }

@@ -63,15 +63,15 @@ uint8_t* LzwDecoder::Expand(MovableBlock& output, uint32_t& size) {
     return bytes;
 }
 
-platform::MemoryHandle LzwDecoder::Decode(uint32_t outputCap) {
+platform::MemoryHandle LzwDecoder::Decode(uint32_t outputCap, const DecodingContext& context) {
     MovableBlock result;
     uint32_t size = outputCap;
     uint8_t* bytes = Expand(result, size);
     if (!bytes)
         return nullptr;
-    if (size > DiffConversionThreshold && std::memcmp(bytes, "DIFF", 4) == 0) {
+    if (IsDiffImage(bytes, size)) {
         platform::MemoryHandle bmp = nullptr;
-        if (ConvertDiffToBmp(bytes, size, &bmp))
+        if (ConvertDiffToBmp(bytes, size, context.backgroundColor, &bmp))
             result.Adopt(bmp); // frees the decoded block
     }
     result.UnlockFully();
@@ -79,12 +79,13 @@ platform::MemoryHandle LzwDecoder::Decode(uint32_t outputCap) {
 }
 
 Result DecodeMember(const ArchiveFile& file, uint32_t position, uint32_t compressedSize,
-                    platform::MemoryHandle* outputHandle, uint32_t outputCap) {
+                    platform::MemoryHandle* outputHandle, uint32_t outputCap,
+                    const DecodingContext& context) {
     LzwDecoder decoder;
     Result result = decoder.Load(file, position, compressedSize);
     if (result != ResultOk)
         return result;
-    platform::MemoryHandle handle = decoder.Decode(outputCap);
+    platform::MemoryHandle handle = decoder.Decode(outputCap, context);
     *outputHandle = handle;
     return handle ? ResultOk : ResultUnknownFormat;
 }

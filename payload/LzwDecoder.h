@@ -5,6 +5,7 @@
 #include "common/MovableBlock.h"
 #include "common/Result.h"
 #include "common/ScratchMemory.h"
+#include "payload/DecodingContext.h"
 #include "payload/LzwExpander.h"
 #include "platform/Platform.h"
 
@@ -19,7 +20,7 @@ public:
     // ResultNoMemory or ResultReadError; the blocks go with the decoder.
     Result Load(const ArchiveFile& file, uint32_t position, uint32_t compressedSize);
     // Expand, then the DIFF step; the unlocked result block, or null.
-    platform::MemoryHandle Decode(uint32_t outputCap);
+    platform::MemoryHandle Decode(uint32_t outputCap, const DecodingContext& context);
     // Decodes into a zero-filled block of N = min(decoded size, size) bytes,
     // left locked in `output`; size becomes N. Null (size 0, output empty)
     // when N is 0, the header is not all there, or the block cannot be had.
@@ -39,10 +40,12 @@ constexpr uint32_t UncappedOutput = 0xFFFFFFFF;
 
 // Decodes compressedSize stored bytes at position with at most outputCap
 // decoded bytes. ResultOk: *outputHandle is an unlocked movable block (a BMP
-// file when the data was a DIFF image longer than 32 bytes). ResultUnknownFormat:
-// *outputHandle is null. ResultNoMemory, ResultReadError: not written.
+// file over the context's background colour when the data was a DIFF image).
+// ResultUnknownFormat: *outputHandle is null. ResultNoMemory, ResultReadError:
+// not written.
 Result DecodeMember(const ArchiveFile& file, uint32_t position, uint32_t compressedSize,
-                    platform::MemoryHandle* outputHandle, uint32_t outputCap);
+                    platform::MemoryHandle* outputHandle, uint32_t outputCap,
+                    const DecodingContext& context);
 
 // The decoded size a member's header states; for the "acp" form it is read
 // through the expander's bit reader, which must stand at byte 4. False when

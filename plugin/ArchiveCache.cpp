@@ -26,8 +26,7 @@ void NoteCacheLockHeld(bool held) {
 void NoteCacheLockHeld(bool) {}
 #endif
 
-void InstallIndex(const PathChar* path, const platform::FileIdentity& identity,
-                  IndexTable& table) {
+void InstallIndex(const PathChar* path, const platform::FileIdentity& identity, IndexTable& table) {
     platform::FreeFixed(archiveCache.entries);
     archiveCache.entries = table.entries;
     archiveCache.entryCount = table.count;
@@ -77,15 +76,8 @@ void IndexTable::Release() {
 Result BuildArchiveIndex(const PathChar* path, IndexTable& table) {
     const ArchiveKindInfo* kind = nullptr;
     uint32_t count = 0;
-    Result result = ResultUnknownFormat;
-    for (const ArchiveKindInfo& candidate : ArchiveKinds) {
-        result = candidate.probe(path, &count);
-        if (result == ResultOk) {
-            kind = &candidate;
-            break;
-        }
-    }
-    if (!kind)
+    Result result = ProbeArchive(path, &count, &kind);
+    if (result != ResultOk)
         return result; // the last probe's answer
 
     IndexTable fresh;

@@ -1,10 +1,9 @@
 // The settings dialog: template 101 of the module's resources, three fields
 // for blue, green and red and the OK and Cancel buttons.
-#include "common/BackgroundColor.h"
-#include "common/ColorInput.h"
 #include "plugin/ConfigurationDialog.h"
 #include "plugin/ConfigurationDialogIds.h"
 #include "plugin/ModuleEntry.h"
+#include "plugin/Settings.h"
 
 #include <windows.h>
 

@@ -1,13 +1,23 @@
 #include "plugin/Exports.h"
 
+#include "formats/ArchiveKinds.h"
 #include "plugin/ConfigurationDialog.h"
 #include "plugin/MemberAccess.h"
 #include "plugin/PluginInfo.h"
-#include "plugin/ProbeChain.h"
 
 #include <cstring>
 
 using namespace quorlend;
+
+namespace {
+
+// The probe chain that every archive call starts with, outside the lock.
+bool IsArchive(const char* path) {
+    const ArchiveKindInfo* kind = nullptr;
+    return ProbeArchive(path, nullptr, &kind) == ResultOk;
+}
+
+} // namespace
 
 extern "C" int QUORLEND_CALL GetPluginInfo(int32_t infoNumber, char* buffer, int32_t bufferLength) {
     const char* text = PluginInfoString(uint32_t(infoNumber));
@@ -22,16 +32,14 @@ extern "C" int QUORLEND_CALL GetPluginInfo(int32_t infoNumber, char* buffer, int
 }
 
 extern "C" int QUORLEND_CALL IsSupported(const char* path, uintptr_t /*fileHead*/) {
-    ArchiveKind kind;
-    return ProbeArchiveKind(path, &kind) ? 1 : 0;
+    return IsArchive(path) ? 1 : 0;
 }
 
 extern "C" int QUORLEND_CALL GetArchiveInfo(const char* path, int32_t /*offset*/, uint32_t flags,
                                             platform::MemoryHandle* listHandle) {
     if (flags & FlagArchiveInMemory)
         return ResultNotImplemented;
-    ArchiveKind kind;
-    if (!ProbeArchiveKind(path, &kind))
+    if (!IsArchive(path))
         return ResultUnknownFormat;
     platform::MemoryHandle block = nullptr;
     Result result = ListArchiveMembers(path, &block);
@@ -44,8 +52,7 @@ extern "C" int QUORLEND_CALL GetFileInfo(const char* path, int32_t /*offset*/,
                                          const char* memberName, uint32_t flags, FileInfo* info) {
     if (flags & FlagArchiveInMemory)
         return ResultNotImplemented;
-    ArchiveKind kind;
-    if (!ProbeArchiveKind(path, &kind))
+    if (!IsArchive(path))
         return ResultUnknownFormat;
     return FindMember(path, memberName, (flags & FlagIgnoreCase) != 0, info);
 }
@@ -56,8 +63,7 @@ extern "C" int QUORLEND_CALL GetFile(const char* path, uint32_t position,
                                      int32_t /*callbackData*/) {
     if ((flags & FlagArchiveInMemory) || !(flags & FlagMemberToMemory))
         return ResultNotImplemented;
-    ArchiveKind kind;
-    if (!ProbeArchiveKind(path, &kind))
+    if (!IsArchive(path))
         return ResultUnknownFormat;
     platform::MemoryHandle block = nullptr;
     Result result = ExtractMember(path, position, &block);

@@ -1,14 +1,17 @@
 // The one extraction frame: cache check, lookup by position, the member block,
 // the archive file, the kind's own step, and the cleanup in its fixed order.
 #include "common/ArchiveFile.h"
+#include "common/Check.h"
 #include "common/MovableBlock.h"
 #include "formats/ArchiveKinds.h"
 #include "plugin/ArchiveCache.h"
 #include "plugin/MemberAccess.h"
+#include "plugin/Settings.h"
 
 namespace quorlend {
 
-Result ExtractMember(const PathChar* path, uint32_t position, platform::MemoryHandle* memberHandle) {
+Result ExtractMember(const PathChar* path, uint32_t position,
+                     platform::MemoryHandle* memberHandle) {
     CacheSession session;
     MovableBlock block;
     ArchiveFile file;
@@ -28,20 +31,20 @@ Result ExtractMember(const PathChar* path, uint32_t position, platform::MemoryHa
     const ArchiveKindInfo* kind = nullptr;
     if (result == ResultOk)
         kind = &KindInfo(session.entries()[index].kind);
-    uint8_t* output = nullptr;
-    if (result == ResultOk && kind->blockMaker == BlockMaker::Frame) {
+    if (result == ResultOk && kind->frameMakesBlock) {
         result = ResultNoMemory;
-        if (block.Allocate(session.entries()[index].info.filesize, false) &&
-            (output = block.Lock()) != nullptr)
+        if (block.Allocate(session.entries()[index].info.filesize, false) && block.Lock())
             result = ResultOk;
     }
     if (result == ResultOk)
         result = file.Open(path);
     if (result == ResultOk) {
-        MemberSource source{file, session.entries(), session.entryCount(), index};
-        result = kind->produce(source, block, output);
-        if (result == ResultOk && !block)
-            result = ResultUnknownFormat;
+        // The colour is read once, so one extraction sees one colour even
+        // when the dialog changes it meanwhile.
+        const DecodingContext context{BackgroundColor.load()};
+        const MemberSource source{file, session.entries(), session.entryCount(), index, context};
+        result = kind->produce(source, block);
+        QUORLEND_CHECK(result != ResultOk || block);
     }
 
     // Cleanup order: the lock, the file, the block's lock count, then the

@@ -1,26 +1,28 @@
 #include "plugin/PluginInfo.h"
 
+#include "formats/ArchiveKinds.h"
+
 namespace quorlend {
 namespace {
 
-// From index 2 on: a file-name mask and the title of the kind such files hold.
-const char* const pluginInfo[PluginInfoCount] = {
-    "00AM",
-    "Ostrevane Archive Extractor by the Quorlend developers",
-    "*.dat",
-    "Ostrevane(SMSSM) Archive",
-    "*.vaf;*.dat;*.11;*.21;*.22",
-    "Ostrevane(VAF) Archive",
-    "*.bin",
-    "Ostrevane(BIN) Archive",
-    "*.vct",
-    "Ostrevane(VCT) Archive",
-};
+constexpr const char* InterfaceVersion = "00AM";
+constexpr const char* PluginDescription = "Ostrevane Archive Extractor by the Quorlend developers";
+
+static_assert(PluginInfoCount == 2 + 2 * ArchiveKindCount, "a mask and a title per kind");
 
 } // namespace
 
 const char* PluginInfoString(uint32_t infoNumber) {
-    return infoNumber < PluginInfoCount ? pluginInfo[infoNumber] : nullptr;
+    if (infoNumber == 0)
+        return InterfaceVersion;
+    if (infoNumber == 1)
+        return PluginDescription;
+    if (infoNumber >= PluginInfoCount)
+        return nullptr;
+    // From number 2 on, per kind in probe order: its file-name mask, then
+    // the title of what such files hold.
+    const ArchiveKindInfo& kind = ArchiveKinds[(infoNumber - 2) / 2];
+    return infoNumber % 2 == 0 ? kind.filterMask : kind.title;
 }
 
 } // namespace quorlend

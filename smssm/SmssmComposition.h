@@ -4,24 +4,30 @@
 // picture on top, each read into its own scratch buffer just before it is
 // decoded, and the BMP header in front.
 #include "common/ArchiveFile.h"
-#include "common/FileInfo.h"
 #include "common/Result.h"
 
 #include <cstdint>
 
 namespace quorlend {
 
-// Composes entry entryIndex of entries[0, entryCount) into bmpFile, the
-// caller's block of bmpLength bytes (the entry's filesize). ResultOk with the
-// whole BMP file; ResultNoMemory or ResultReadError from the step that failed;
-// ResultUnknownFormat for a member it refuses: an index or base index outside
-// the table, a chain that returns to a picture already on it, a block too
-// small for the BMP header, a member shorter than its picture header or a
-// block stream shorter than its flags call for. On failure the block may hold
-// part of the chain; the caller releases it. Never writes outside
-// bmpFile[0, bmpLength).
-Result ComposeSmssmPicture(uint8_t* bmpFile, uint32_t bmpLength, uint32_t entryIndex,
-                           const ArchiveEntry* entries, uint32_t entryCount,
+// Where one picture of a chain lies in the archive.
+struct SmssmStoredPicture {
+    uint32_t position;
+    uint32_t size;
+};
+
+// Composes chain[0, depth) (the full picture first, the picture wanted last)
+// from archiveFile into bmpFile, the caller's block of bmpLength bytes, with
+// statedSize as the file size in its header (the member's listed size, which
+// is the block's). Each picture's grid comes from
+// its own header; the header written is the last picture's. ResultOk with the
+// whole BMP file; ResultNoMemory or ResultReadError from the step that
+// failed; ResultUnknownFormat for a block too small for the BMP header, a
+// picture shorter than its header or a block stream shorter than its flags
+// call for. On failure the block may hold part of the chain; the caller
+// releases it. Never writes outside bmpFile[0, bmpLength).
+Result ComposeSmssmPicture(uint8_t* bmpFile, uint32_t bmpLength, uint32_t statedSize,
+                           const SmssmStoredPicture* chain, uint32_t depth,
                            const ArchiveFile& archiveFile);
 
 } // namespace quorlend

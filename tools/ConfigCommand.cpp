@@ -1,7 +1,5 @@
 #include "tools/ConfigCommand.h"
 
-#include "common/BackgroundColor.h"
-#include "common/ColorInput.h"
 #include "platform/SettingsStore.h"
 #include "plugin/ModuleEntry.h"
 #include "plugin/Settings.h"
@@ -20,24 +18,6 @@ constexpr char Usage[] = "usage: quorlend config [--blue B --green G --red R]\n"
 // In the order of ColorField.
 constexpr const char* OptionNames[ColorFieldCount] = {"--blue", "--green", "--red"};
 
-// A component as the dialog's digits-only field would hold it. False for any
-// character but a digit; numbers beyond 32 bits read as the largest value so
-// that they can never wrap into the valid range.
-bool ReadComponentText(const char* text, ColorFieldInput* field) {
-    uint32_t length = 0;
-    uint32_t value = 0;
-    for (; text[length] != '\0'; ++length) {
-        char c = text[length];
-        if (c < '0' || c > '9')
-            return false;
-        uint32_t digit = uint32_t(c - '0');
-        value = value > (0xFFFFFFFFu - digit) / 10 ? 0xFFFFFFFFu : value * 10 + digit;
-    }
-    field->textLength = length;
-    field->value = value;
-    return true;
-}
-
 int UsageError(const char* message, const char* detail) {
     std::fprintf(stderr, "quorlend config: %s%s\n%s", message, detail, Usage);
     return 2;
@@ -55,15 +35,6 @@ void PrintStore() {
         std::printf("Stored in: nowhere (neither XDG_CONFIG_HOME nor HOME names a folder)\n");
     else
         std::printf("Stored in: %s\n", where);
-}
-
-// The colour the store holds now, read by the module's own rule.
-uint32_t StoredColor() {
-    platform::StoredValue stored[3];
-    platform::ReadStoredValues(ColorValueNames, 3, stored);
-    return MakeBackgroundColor(StoredColorComponent(BlueOf(DefaultBackgroundColor), stored[0]),
-                               StoredColorComponent(GreenOf(DefaultBackgroundColor), stored[1]),
-                               StoredColorComponent(RedOf(DefaultBackgroundColor), stored[2]));
 }
 
 } // namespace
@@ -97,7 +68,7 @@ int RunConfigCommand(int argc, char** argv) {
                                   OptionNames[field]);
         }
         for (uint32_t field = 0; field < ColorFieldCount; ++field) {
-            if (!ReadComponentText(texts[field], &fields[field]))
+            if (!ReadColorFieldText(texts[field], fields[field]))
                 fields[field].value = 0xFFFFFFFFu; // not a number: never valid
         }
         if (!IsValidColorInput(fields)) {
@@ -127,7 +98,7 @@ int RunConfigCommand(int argc, char** argv) {
     PrintColor(setting ? "Background colour set to " : "Background colour for DIFF images: ",
                color);
     PrintStore();
-    if (StoredColor() != color) {
+    if (ReadStoredBackgroundColor() != color) {
         std::fprintf(stderr, "quorlend config: the colour could not be saved\n");
         return 1;
     }

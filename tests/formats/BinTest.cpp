@@ -1,11 +1,11 @@
 // BIN archives: the probe's layout rules, the listing's size rule and names,
 // the peek against the listing it replaces, and extraction through GetFile.
 #include "formats/Bin.h"
-#include "common/BackgroundColor.h"
-#include "common/BmpRowStride.h"
+#include "common/BmpFile.h"
 #include "common/ByteOrder.h"
 #include "payload/LzwDecoder.h"
 #include "plugin/ModuleEntry.h"
+#include "plugin/Settings.h"
 #include "tests/formats/ExportCalls.h"
 #include "tests/support/ArchiveWriters.h"
 #include "tests/support/ByteWriter.h"
@@ -192,7 +192,8 @@ Result ReferenceIndexBin(const ArchiveFile& file, uint32_t count, ArchiveEntry* 
         if (std::memcmp(head, "acp", 4) == 0)
             filesize = LoadBe32(head + 4);
         platform::MemoryHandle handle = nullptr;
-        Result result = DecodeMember(file, offset, size, &handle, 32);
+        Result result =
+            DecodeMember(file, offset, size, &handle, 32, DecodingContext{DefaultBackgroundColor});
         if (result != ResultOk)
             return result;
         uint32_t decoded = platform::MovableSize(handle);
@@ -274,7 +275,8 @@ TEST(BinPeek, FileShrunkAfterTheProbe) {
     EXPECT_EQ(fast.info.filesize, data.size());
     EXPECT_EQ(ReferenceIndexBin(file, 1, &reference), ResultReadError);
     platform::MemoryHandle handle = nullptr;
-    EXPECT_EQ(DecodeMember(file, 52, uint32_t(stored.size()), &handle, uint32_t(data.size())),
+    EXPECT_EQ(DecodeMember(file, 52, uint32_t(stored.size()), &handle, uint32_t(data.size()),
+                           DecodingContext{DefaultBackgroundColor}),
               ResultReadError);
 }
 

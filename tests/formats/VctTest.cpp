@@ -1,8 +1,8 @@
 // VCT archives: the probe's layout rules, the names built from two fields,
 // the listing's decoded sizes, and extraction through GetFile.
 #include "formats/Vct.h"
-#include "common/BackgroundColor.h"
 #include "plugin/ModuleEntry.h"
+#include "plugin/Settings.h"
 #include "tests/formats/ExportCalls.h"
 #include "tests/support/ArchiveWriters.h"
 #include "tests/support/ByteWriter.h"

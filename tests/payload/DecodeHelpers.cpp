@@ -1,4 +1,5 @@
 #include "tests/payload/DecodeHelpers.h"
+#include "plugin/Settings.h"
 
 #include "common/ArchiveFile.h"
 #include "payload/LzwDecoder.h"
@@ -52,7 +53,8 @@ Decoded DecodeThroughFile(const Bytes& stored, uint32_t cap) {
     if (file.Open(WriteMemberFile(dir, stored).c_str()) != ResultOk)
         return {ResultReadError, std::nullopt};
     platform::MemoryHandle handle = reinterpret_cast<platform::MemoryHandle>(0x1);
-    Result result = DecodeMember(file, Lead, uint32_t(stored.size()), &handle, cap);
+    Result result = DecodeMember(file, Lead, uint32_t(stored.size()), &handle, cap,
+                                 DecodingContext{DefaultBackgroundColor});
     Decoded decoded{result, std::nullopt};
     if (result == ResultOk)
         decoded.bytes = TakeBlock(handle);

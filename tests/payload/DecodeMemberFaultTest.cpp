@@ -5,6 +5,7 @@
 #include "payload/LzwDecoder.h"
 #include "payload/LzwPeek.h"
 #include "platform/FaultHooks.h"
+#include "plugin/Settings.h"
 #include "tests/payload/DecodeHelpers.h"
 #include "tests/support/DiffEncoder.h"
 #include "tests/support/HostBlocks.h"
@@ -87,7 +88,8 @@ TEST(DecodeMemberFaults, EachStepFailsWithItsCode) {
                     auto sentinel = reinterpret_cast<platform::MemoryHandle>(0x5);
                     platform::MemoryHandle handle = sentinel;
                     Result result = DecodeMember(archive, 3, uint32_t(stored.size()), &handle,
-                                                 uint32_t(member.decoded.size()));
+                                                 uint32_t(member.decoded.size()),
+                                                 DecodingContext{DefaultBackgroundColor});
                     bool fired = faults::Fired();
                     faults::Disarm();
                     if (!fired) {

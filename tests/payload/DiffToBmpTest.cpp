@@ -2,9 +2,9 @@
 // count, the operations, the ones that would leave the picture, and the
 // DIFF step of DecodeMember.
 #include "payload/DiffToBmp.h"
-#include "common/BackgroundColor.h"
 #include "common/ByteOrder.h"
 #include "platform/FaultHooks.h"
+#include "plugin/Settings.h"
 #include "tests/payload/DecodeHelpers.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/DiffEncoder.h"
@@ -21,23 +21,17 @@ using namespace quorlend;
 using namespace quorlend::testing;
 namespace faults = quorlend::platform::faults;
 
-// Sets the background for one test and puts the default back.
-class Background {
-public:
-    explicit Background(uint32_t color) { BackgroundColor.store(color); }
-    ~Background() { BackgroundColor.store(DefaultBackgroundColor); }
-};
-
 ByteWriter DiffHeader(uint32_t width, uint32_t height, uint32_t bitField) {
     ByteWriter out;
     out.Text("DIFF").Le32(width).Le32(height).Le32(bitField).Fill(16, 0);
     return out;
 }
 
-// Converts and takes the block; nothing when the conversion fails.
-std::optional<Bytes> Convert(const Bytes& diff) {
+// Converts over the colour given (pure green unless a case says) and takes
+// the block; nothing when the conversion fails.
+std::optional<Bytes> Convert(const Bytes& diff, uint32_t background = DefaultBackgroundColor) {
     platform::MemoryHandle handle = reinterpret_cast<platform::MemoryHandle>(0x9);
-    uint8_t* bmp = ConvertDiffToBmp(diff.data(), uint32_t(diff.size()), &handle);
+    uint8_t* bmp = ConvertDiffToBmp(diff.data(), uint32_t(diff.size()), background, &handle);
     if (!bmp) {
         EXPECT_EQ(handle, nullptr);
         return std::nullopt;
@@ -172,10 +166,10 @@ struct FillCase {
 class DiffFill : public ::testing::TestWithParam<FillCase> {};
 
 TEST_P(DiffFill, StaysInsideEachRow) {
-    Background background(0x00C08040); // red C0, green 80, blue 40
     const FillCase& c = GetParam();
+    // Red C0, green 80, blue 40.
     std::optional<Bytes> bmp =
-        Convert(DiffHeader(c.width, c.height, c.bitCount).U8(0).U8(1).bytes());
+        Convert(DiffHeader(c.width, c.height, c.bitCount).U8(0).U8(1).bytes(), 0x00C08040);
     ASSERT_TRUE(bmp);
     Bytes expected;
     for (uint32_t y = 0; y < c.height; ++y)

@@ -1,4 +1,4 @@
-#include "common/ColorInput.h"
+#include "plugin/Settings.h"
 
 #include <gtest/gtest.h>
 

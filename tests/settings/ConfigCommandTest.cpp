@@ -1,6 +1,6 @@
 // The tool's "config" command, run in-process against a private settings file.
 #include "tools/ConfigCommand.h"
-#include "common/BackgroundColor.h"
+#include "plugin/Settings.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>

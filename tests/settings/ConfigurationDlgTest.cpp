@@ -1,5 +1,5 @@
-#include "common/BackgroundColor.h"
 #include "plugin/Exports.h"
+#include "plugin/Settings.h"
 
 #include <gtest/gtest.h>
 

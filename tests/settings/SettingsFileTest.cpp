@@ -1,5 +1,4 @@
 // The Linux settings file behind LoadBackgroundColor and SaveBackgroundColor.
-#include "common/BackgroundColor.h"
 #include "platform/SettingsStore.h"
 #include "plugin/ModuleEntry.h"
 #include "plugin/Settings.h"

@@ -1,9 +1,10 @@
 // Composition of a picture with its chain of base pictures, straight on an
-// entry table and an open file: the order over the chain, the BMP header,
+// entry table and an open file (the chain resolved from the table, then
+// composed): the order over the chain, the BMP header,
 // the refused chains and members, and the bounds of the output block.
-#include "smssm/SmssmComposition.h"
 #include "common/ArchiveFile.h"
 #include "common/ByteOrder.h"
+#include "formats/Smssm.h"
 #include "platform/FaultHooks.h"
 #include "tests/smssm/SmssmOracle.h"
 #include "tests/support/ByteWriter.h"
@@ -49,8 +50,8 @@ public:
     Result Compose(uint32_t index, uint32_t bmpLength, Bytes& block, uint8_t fill = 0xAA) {
         block.assign(bmpLength + Guard, fill);
         std::fill(block.begin() + bmpLength, block.end(), GuardByte);
-        Result result = ComposeSmssmPicture(block.data(), bmpLength, index, entries.data(),
-                                            uint32_t(entries.size()), file);
+        Result result = ComposeSmssmEntry(block.data(), bmpLength, index, entries.data(),
+                                          uint32_t(entries.size()), file);
         for (uint32_t i = bmpLength; i < bmpLength + Guard; ++i)
             EXPECT_EQ(block[i], GuardByte) << "wrote past the block at " << i;
         block.resize(bmpLength);

@@ -1,7 +1,7 @@
 // "config" through the program itself (its options and messages are
 // covered in-process by tests/settings/ConfigCommandTest.cpp): the colour it
 // sets is the one later runs lay DIFF images on, and list and extract keep it.
-#include "common/BackgroundColor.h"
+#include "plugin/Settings.h"
 #include "tests/support/SampleArchives.h"
 #include "tests/tools/ToolRun.h"
 

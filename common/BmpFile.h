@@ -1,4 +1,6 @@
 #pragma once
+// The BMP files the module builds: a 14-byte file header and a 40-byte
+// information header, then the rows bottom first, with no colour table.
 #include <cstdint>
 
 namespace quorlend {
@@ -31,5 +33,11 @@ constexpr uint32_t BmpRowStride(uint32_t width, uint16_t bitCount) {
 constexpr uint32_t BmpFileSize(uint32_t width, uint32_t height, uint16_t bitCount) {
     return BmpRowStride(width, bitCount) * height + BmpHeaderSize;
 }
+
+// The 54-byte header of such a file: fileSize as given (it may be wrapped),
+// one plane, no compression, every other field 0; a positive height, so the
+// rows run bottom-up.
+void WriteBmpHeader(uint8_t* bmp, uint32_t fileSize, uint32_t width, uint32_t height,
+                    uint16_t bitCount);
 
 } // namespace quorlend

@@ -1,0 +1,56 @@
+#pragma once
+// What every container kind supplies: a probe, an index case and the step
+// that produces one member's block. The kinds themselves are listed in
+// formats/ArchiveKinds.h, the only place that knows them all.
+#include "common/ArchiveFile.h"
+#include "common/FileInfo.h"
+#include "common/MovableBlock.h"
+#include "common/Result.h"
+#include "payload/DecodingContext.h"
+
+#include <cstdint>
+
+namespace quorlend {
+
+// Recognises the file at path. On ResultOk stores the member count in *count
+// when count is not null; otherwise ResultUnknownFormat or ResultReadError
+// and *count untouched. Opens and closes the file itself.
+using ProbeFn = Result (*)(const char* path, uint32_t* count);
+
+// Fills entries[0..count) from the open archive of archiveSize bytes, which
+// the kind's probe accepted just before.
+using IndexFn = Result (*)(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
+                           ArchiveEntry* entries);
+
+// What a kind's step gets from the extraction frame: the open archive, the
+// entry table (read only), the index of the member wanted and the settings
+// the decoding takes.
+struct MemberSource {
+    const ArchiveFile& file;
+    const ArchiveEntry* entries;
+    uint32_t entryCount;
+    uint32_t entryIndex;
+    const DecodingContext& context;
+
+    const FileInfo& info() const { return entries[entryIndex].info; }
+};
+
+// Produces the member's block in `block`. For a kind whose row says
+// frameMakesBlock, the frame has put a block of the entry's filesize there,
+// locked (block.bytes()); the step fills it. Otherwise the block is empty and
+// the step leaves the one it makes there (a decoder whose output size is
+// known only once it runs). On ResultOk the block is there.
+using ProduceMemberFn = Result (*)(const MemberSource& source, MovableBlock& block);
+
+struct ArchiveKindInfo {
+    ArchiveKind kind;
+    const char* name;       // as people call the format
+    const char* filterMask; // the host's file-name mask
+    const char* title;      // the host's description of such files
+    ProbeFn probe;
+    IndexFn index;
+    bool frameMakesBlock;
+    ProduceMemberFn produce;
+};
+
+} // namespace quorlend
