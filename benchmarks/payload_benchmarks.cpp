@@ -12,12 +12,12 @@
 #include "tests/support/ArchiveWriters.h"
 #include "tests/support/DiffEncoder.h"
 #include "tests/support/LzwEncoder.h"
+#include "tests/support/SampleData.h"
 #include "tests/support/TempFiles.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <random>
 
@@ -27,33 +27,6 @@ using namespace quorlend;
 using namespace quorlend::testing;
 
 constexpr size_t OutputSize = 32u << 20;
-
-// Documentation, licences and changelogs from the machine, repeated up to size.
-Bytes EnglishText(size_t size) {
-    Bytes text;
-    std::error_code error;
-    for (const char* root : {"/usr/share/common-licenses", "/usr/share/doc"}) {
-        for (auto it = std::filesystem::recursive_directory_iterator(root, error);
-             it != std::filesystem::recursive_directory_iterator() && text.size() < size;
-             it.increment(error)) {
-            if (!it->is_regular_file(error) || it->path().extension() == ".gz")
-                continue;
-            Bytes file = ReadWholeFile(it->path().string());
-            size_t printable = 0;
-            for (uint8_t b : file)
-                printable += (b >= 32 && b < 127) || b == '\n' || b == '\t';
-            if (!file.empty() && printable * 100 >= file.size() * 98)
-                text.insert(text.end(), file.begin(), file.end());
-        }
-    }
-    if (text.empty())
-        text.assign(size, 'x');
-    while (text.size() < size)
-        text.insert(text.end(), text.begin(),
-                    text.begin() + std::min(text.size(), size - text.size()));
-    text.resize(size);
-    return text;
-}
 
 // Rows of a smooth 24-bit picture with a little noise.
 Bytes ImageRows(size_t size) {
@@ -95,7 +68,7 @@ const Stream& StreamOf(const std::string& kind) {
     auto found = streams.find(kind);
     if (found != streams.end())
         return found->second;
-    Bytes data = kind == "text"    ? EnglishText(OutputSize)
+    Bytes data = kind == "text"    ? EnglishLikeText(OutputSize)
                  : kind == "image" ? ImageRows(OutputSize)
                                    : RandomBytes(OutputSize);
     Stream stream{LzwEncode(data), ""};
@@ -213,7 +186,7 @@ void BM_ConvertDiffToBmp(benchmark::State& state) {
 void BM_BinListing(benchmark::State& state) {
     const size_t memberSize = size_t(state.range(0));
     const uint32_t members = 2000;
-    Bytes data = EnglishText(memberSize);
+    Bytes data = EnglishLikeText(memberSize);
     LzwEncodeOptions acp;
     acp.acpForm = true;
     Bytes stored = LzwEncode(data, acp);

@@ -11,6 +11,7 @@
 #include "tests/support/ByteWriter.h"
 #include "tests/support/DiffEncoder.h"
 #include "tests/support/LzwEncoder.h"
+#include "tests/support/SampleData.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -280,14 +281,9 @@ TEST(BinPeek, FileShrunkAfterTheProbe) {
               ResultReadError);
 }
 
-TEST_F(BinArchive, ExtractsRealFilesAndDiffImages) {
-    std::vector<Bytes> samples;
-    for (const char* path : {"/usr/share/common-licenses/GPL-3", "/bin/ls"}) {
-        Bytes bytes = ReadWholeFile(path);
-        if (!bytes.empty())
-            samples.push_back(bytes);
-    }
-    ASSERT_FALSE(samples.empty());
+TEST_F(BinArchive, ExtractsTextProgramBytesAndDiffImages) {
+    // Text that compresses well, and program-like bytes that do not.
+    const std::vector<Bytes> samples = {EnglishLikeText(35000), BinaryLikeBytes(150000)};
     DiffImage image;
     image.width = 37;
     image.height = 11;

@@ -1,8 +1,10 @@
 // Listings and extractions of BIN and VCT archives through the exports with
 // every allocation, lock, open, size query, seek and read failing in turn: a
-// failure comes back as one of the archive calls' codes with the host's
-// variable untouched, a success delivers the right bytes, and nothing stays
-// allocated or open.
+// failed allocation or lock comes back as "no memory", a failed file access as
+// a read error, either as "unknown format" when it made a probe decline, with
+// the host's variable untouched; a success delivers the right bytes; a call
+// whose failure never came gives the clean result; nothing stays allocated or
+// open.
 #include "platform/FaultHooks.h"
 #include "plugin/ModuleEntry.h"
 #include "tests/formats/ExportCalls.h"
@@ -10,6 +12,7 @@
 #include "tests/support/DiffEncoder.h"
 #include "tests/support/FaultSweep.h"
 #include "tests/support/LzwEncoder.h"
+#include "tests/support/SampleData.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +26,11 @@ using namespace quorlend::testing;
 namespace faults = quorlend::platform::faults;
 using faults::Operation;
 
-bool IsArchiveCallCode(Result result) {
-    return result == ResultUnknownFormat || result == ResultNoMemory || result == ResultReadError;
+// The codes a call may give when `operation` failed in it. A probe that
+// cannot read declines, and the chain then finds no kind.
+bool IsCodeFor(Operation operation, Result result) {
+    const bool memory = operation == Operation::Allocation || operation == Operation::Lock;
+    return result == ResultUnknownFormat || result == (memory ? ResultNoMemory : ResultReadError);
 }
 
 DiffImage SmallImage() {
@@ -41,8 +47,7 @@ DiffImage SmallImage() {
 class FormatFaults : public ::testing::Test {
 protected:
     void SetUp() override {
-        text_ = ReadWholeFile("/usr/share/common-licenses/GPL-3");
-        text_.resize(6000);
+        text_ = EnglishLikeText(6000);
         diff_ = EncodeDiff(SmallImage());
         LzwEncodeOptions acp;
         acp.acpForm = true;
@@ -55,23 +60,23 @@ protected:
 
     // Runs `call` with each platform call failing in turn (the shared sweep);
     // `prepare` runs unarmed before each. Nothing may be left behind.
-    void Sweep(const std::function<void()>& prepare, const std::function<bool()>& call) {
+    void Sweep(const std::function<void()>& prepare,
+               const std::function<void(const FailurePoint&)>& call) {
         const int32_t blocks = faults::LiveBlocks();
         const int32_t files = faults::OpenFiles();
-        failures_ += SweepFailurePoints(prepare, [&](const FailurePoint& point) {
+        const uint32_t points = SweepFailurePoints(prepare, [&](const FailurePoint& point) {
             SCOPED_TRACE(Describe(point));
-            call();
+            call(point);
             EXPECT_EQ(faults::LiveBlocks(), blocks);
             EXPECT_EQ(faults::OpenFiles(), files);
         });
-        EXPECT_GT(failures_, 10u);
+        EXPECT_GT(points, 10u);
     }
 
     ModuleSession session_;
     TempDir dir_;
     Bytes text_, diff_;
     std::string bin_, vct_, other_;
-    uint32_t failures_ = 0;
 };
 
 TEST_F(FormatFaults, Listings) {
@@ -80,18 +85,20 @@ TEST_F(FormatFaults, Listings) {
         Listing clean = ListThroughExports(*path);
         ASSERT_EQ(clean.result, ResultOk);
         Sweep([&] { ASSERT_EQ(ListThroughExports(other_).result, ResultOk); },
-              [&]() -> bool {
+              [&](const FailurePoint& point) {
                   bool fired = false;
                   Listing listing = ListThroughExports(*path, &fired);
+                  if (!fired) {
+                      EXPECT_EQ(listing.result, ResultOk) << "nothing failed";
+                  } else if (listing.result != ResultOk) {
+                      EXPECT_TRUE(IsCodeFor(point.operation, listing.result)) << listing.result;
+                  }
                   if (listing.result == ResultOk) {
                       EXPECT_EQ(listing.records.size(), clean.records.size());
                       for (size_t k = 0; k < clean.records.size() && k < listing.records.size();
                            ++k)
                           EXPECT_TRUE(SameRecord(listing.records[k], clean.records[k]));
-                  } else {
-                      EXPECT_TRUE(IsArchiveCallCode(listing.result)) << listing.result;
                   }
-                  return fired;
               });
     }
 }
@@ -109,18 +116,20 @@ TEST_F(FormatFaults, Extractions) {
                 ASSERT_EQ(expected.bytes->size(), 54u + 6 * 3 * 4);
             }
             Sweep([&] { ASSERT_EQ(ListThroughExports(*path).result, ResultOk); },
-                  [&]() -> bool {
+                  [&](const FailurePoint& point) {
                       bool fired = false;
                       Extracted got =
                           ExtractThroughExports(*path, clean.records[k].position, &fired);
-                      if (got.result != ResultOk) {
-                          EXPECT_TRUE(IsArchiveCallCode(got.result)) << got.result;
+                      if (!fired) {
+                          EXPECT_EQ(got.result, ResultOk) << "nothing failed";
+                          EXPECT_EQ(got.bytes, expected.bytes);
+                      } else if (got.result != ResultOk) {
+                          EXPECT_TRUE(IsCodeFor(point.operation, got.result)) << got.result;
                       } else if (!(picture && got.bytes == diff_)) {
                           // (A DIFF conversion that cannot get its block
                           // delivers the decoded bytes.)
                           EXPECT_EQ(got.bytes, expected.bytes);
                       }
-                      return fired;
                   });
         }
     }

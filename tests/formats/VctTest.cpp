@@ -8,6 +8,7 @@
 #include "tests/support/ByteWriter.h"
 #include "tests/support/DiffEncoder.h"
 #include "tests/support/LzwEncoder.h"
+#include "tests/support/SampleData.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -138,8 +139,7 @@ protected:
 };
 
 TEST_F(VctArchive, ListsDecodedSizesAndExtracts) {
-    const Bytes text = ReadWholeFile("/usr/share/common-licenses/GPL-3");
-    ASSERT_FALSE(text.empty());
+    const Bytes text = EnglishLikeText(35000);
     DiffImage image;
     image.width = 9;
     image.height = 4;

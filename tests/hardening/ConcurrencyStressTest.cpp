@@ -61,12 +61,19 @@ TEST(ConcurrencyStress, SixteenThreadsSeeWhatOneThreadSees) {
         for (const HostCall& call : stress.calls)
             stress.reference.push_back(PerformAndCollect(call, stress.path));
         ASSERT_GT(stress.calls.size(), 2u) << archive.fileName << " lists no members";
+        // The threads must compare member bytes, not failures that every
+        // interleaving gives alike.
+        uint32_t membersDelivered = 0;
+        for (size_t i = 0; i < stress.calls.size(); ++i)
+            membersDelivered += stress.calls[i].kind == CallKind::Extract &&
+                                stress.reference[i].result == 0 &&
+                                !stress.reference[i].output.empty();
+        ASSERT_GT(membersDelivered, 0u) << archive.fileName << " delivers no member";
         archives.push_back(std::move(stress));
     }
 
     std::atomic<uint32_t> ready{0};
     std::atomic<uint32_t> mismatches{0};
-    std::atomic<uint32_t> performed{0};
     std::mutex firstMismatchGuard;
     std::string firstMismatch;
 
@@ -80,7 +87,6 @@ TEST(ConcurrencyStress, SixteenThreadsSeeWhatOneThreadSees) {
             const size_t which = random() % archive.calls.size();
             HostOutcome got = PerformAndCollect(archive.calls[which], archive.path);
             const HostOutcome& want = archive.reference[which];
-            performed.fetch_add(1);
             if (got.result != want.result || got.output != want.output || !got.unlocked ||
                 !got.outputUntouched) {
                 if (mismatches.fetch_add(1) == 0) {
@@ -106,7 +112,6 @@ TEST(ConcurrencyStress, SixteenThreadsSeeWhatOneThreadSees) {
     for (std::thread& thread : threads)
         thread.join();
 
-    EXPECT_EQ(performed.load(), ThreadCount * RoundsPerThread);
     EXPECT_EQ(mismatches.load(), 0u) << "first: " << firstMismatch;
     module.reset();
     EXPECT_EQ(faults::LiveBlocks(), baseBlocks);

@@ -7,11 +7,8 @@
 #include "payload/LzwPeek.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/HostBlocks.h"
+#include "tests/support/SampleData.h"
 #include "tests/support/TempFiles.h"
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace quorlend::testing {
 
@@ -77,23 +74,13 @@ Decoded PeekThroughFile(const Bytes& stored, uint32_t cap) {
     return decoded;
 }
 
-std::vector<std::string> SampleFiles() {
-    std::vector<std::string> found;
-    for (const char* path :
-         {"/usr/share/common-licenses/GPL-3", "/usr/share/common-licenses/Apache-2.0",
-          "/usr/share/dict/words", "/bin/ls", "/usr/bin/cmake", "/bin/sh"}) {
-        std::error_code error;
-        if (std::filesystem::is_regular_file(path, error))
-            found.push_back(path);
-    }
-    return found;
-}
-
-Bytes ReadSample(const std::string& path, size_t limit) {
-    Bytes bytes = ReadWholeFile(path);
-    if (bytes.size() > limit)
-        bytes.resize(limit);
-    return bytes;
+std::vector<Sample> RoundTripSamples() {
+    return {{"text, 35 KB", true, EnglishLikeText(35000, 1)},
+            {"text, 11 KB", true, EnglishLikeText(11000, 2)},
+            {"text, 600 KB", true, EnglishLikeText(600 * 1024, 3)},
+            {"binary, 150 KB", false, BinaryLikeBytes(150000, 4)},
+            {"binary, 125 KB", false, BinaryLikeBytes(125000, 5)},
+            {"binary, 600 KB", false, BinaryLikeBytes(600 * 1024, 6)}};
 }
 
 } // namespace quorlend::testing

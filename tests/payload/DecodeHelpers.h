@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace quorlend::testing {
@@ -25,8 +24,14 @@ struct Decoded {
 Decoded DecodeThroughFile(const Bytes& stored, uint32_t cap);
 Decoded PeekThroughFile(const Bytes& stored, uint32_t cap);
 
-// Files from the machine for round trips: some text and a program.
-std::vector<std::string> SampleFiles();
-Bytes ReadSample(const std::string& path, size_t limit);
+// Inputs for round trips, made by the tests: prose of a few sizes, which
+// compresses, and program-like bytes, which do not; the largest fill the
+// dictionary many times over.
+struct Sample {
+    const char* name;
+    bool text;
+    Bytes bytes;
+};
+std::vector<Sample> RoundTripSamples();
 
 } // namespace quorlend::testing

@@ -10,6 +10,7 @@
 #include "tests/support/DiffEncoder.h"
 #include "tests/support/HostBlocks.h"
 #include "tests/support/LzwEncoder.h"
+#include "tests/support/SampleData.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ struct Member {
 };
 
 Member TextMember() {
-    Bytes text = ReadSample(SampleFiles().front(), 5000);
+    Bytes text = EnglishLikeText(5000);
     return {text, false};
 }
 
@@ -118,7 +119,7 @@ TEST(DecodeMemberFaults, EachStepFailsWithItsCode) {
 }
 
 TEST(DecodeMemberFaults, PeekNeedsNoMemoryAndReportsReads) {
-    Bytes stored = LzwEncode(ReadSample(SampleFiles().front(), 5000));
+    Bytes stored = LzwEncode(EnglishLikeText(5000));
     Bytes file(3, 0);
     file.insert(file.end(), stored.begin(), stored.end());
     TempDir dir;

@@ -1,13 +1,15 @@
-// The fast decoder against the plain oracle: real data through the
-// project's encoder in every form, random code streams, every prefix of a
-// stream and every small cap.
+// The fast decoder against the plain oracle: prose-like text and
+// program-like bytes through the project's encoder in every form, random code
+// streams, every prefix of a stream and every small cap.
 #include "tests/payload/DecodeHelpers.h"
 #include "tests/payload/LzwOracle.h"
 #include "tests/support/LzwEncoder.h"
+#include "tests/support/SampleData.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 namespace {
 
@@ -54,17 +56,28 @@ std::vector<EncoderForm> Forms() {
             {"no end mark", noEndMark}};
 }
 
-TEST(LzwRoundTrip, SampleFilesInEveryForm) {
-    std::vector<std::string> samples = SampleFiles();
-    ASSERT_FALSE(samples.empty());
-    for (const std::string& path : samples) {
-        Bytes data = ReadSample(path, 600 * 1024);
+TEST(LzwRoundTrip, SamplesInEveryForm) {
+    for (const Sample& sample : RoundTripSamples()) {
+        const Bytes& data = sample.bytes;
         for (const EncoderForm& form : Forms()) {
-            SCOPED_TRACE(path + ", " + form.name);
+            SCOPED_TRACE(std::string(sample.name) + ", " + form.name);
             Bytes stored = LzwEncode(data, form.options);
             EXPECT_EQ(FastDecode(stored, uint32_t(data.size())), data);
             EXPECT_EQ(OracleDecode(stored, uint32_t(data.size())), data);
         }
+    }
+}
+
+// The round trips keep their power only while the text gives long strings
+// and the program-like bytes fill the dictionary with short ones.
+TEST(LzwRoundTrip, SamplesCompressAsTheirKindDoes) {
+    for (const Sample& sample : RoundTripSamples()) {
+        SCOPED_TRACE(sample.name);
+        const size_t stored = LzwEncode(sample.bytes).size();
+        if (sample.text)
+            EXPECT_LT(stored, sample.bytes.size() / 2);
+        else
+            EXPECT_GT(stored, sample.bytes.size());
     }
 }
 
@@ -195,7 +208,7 @@ TEST(LzwDifferential, ThroughFilesDecodeMemberAndPeekMatchTheOracle) {
 }
 
 TEST(LzwDifferential, EveryPrefixOfAStream) {
-    Bytes data = ReadSample(SampleFiles().front(), 3000);
+    Bytes data = EnglishLikeText(3000);
     for (const EncoderForm& form : Forms()) {
         Bytes stored = LzwEncode(data, form.options);
         for (size_t length = 0; length <= stored.size(); ++length) {
@@ -216,7 +229,7 @@ TEST(LzwDifferential, EveryPrefixOfAStream) {
 }
 
 TEST(LzwDifferential, EverySmallCap) {
-    Bytes data = ReadSample(SampleFiles().front(), 700);
+    Bytes data = EnglishLikeText(700);
     Bytes stored = LzwEncode(data);
     for (uint32_t cap = 0; cap <= data.size() + 2; ++cap) {
         SCOPED_TRACE(cap);

@@ -1,6 +1,9 @@
 // Every platform failure on the paths of listing, lookup and VAF extraction:
-// the step's result code, the host's variables untouched, the cache as the
-// load left it, and nothing left allocated or open.
+// the code of the step that failed, the host's variables untouched, the cache
+// as the load left it, and nothing left allocated or open.
+#include "formats/Smssm.h"
+#include "formats/Vaf.h"
+#include "formats/Vct.h"
 #include "plugin/ArchiveCache.h"
 #include "plugin/Exports.h"
 #include "tests/support/ArchiveWriters.h"
@@ -10,7 +13,9 @@
 #include "tests/support/ModuleFixture.h"
 
 #include <cstring>
-#include <set>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace quorlend::testing {
 namespace {
@@ -31,27 +36,71 @@ void BareExtract(const std::string& path, uint32_t position) {
         platform::FreeMovable(block);
 }
 
-bool IsIoOperation(Operation op) {
-    return op == Operation::Open || op == Operation::SizeQuery || op == Operation::Seek ||
-           op == Operation::Read || op == Operation::Identity;
+void BareList(const std::string& path) {
+    platform::MemoryHandle list = nullptr;
+    if (GetArchiveInfo(path.c_str(), 0, 0, &list) == ResultOk)
+        platform::FreeMovable(list);
 }
 
-// Codes a failing platform call may lead to. An I/O failure inside a probe
-// makes that probe decline: the call then fails as an unknown format, or
-// succeeds when the probe would have declined anyway.
-std::set<Result> AllowedResults(Operation op) {
-    if (IsIoOperation(op))
-        return {ResultOk, ResultReadError, ResultUnknownFormat};
-    return {ResultNoMemory};
+void BareLookup(const std::string& path) {
+    FileInfo info;
+    GetFileInfo(path.c_str(), 0, "00000038.wav", 0x80, &info);
 }
 
-// The sweep's last attempt of each series fires nothing and must succeed.
-void ExpectAllowed(const FailurePoint& point, Result result) {
-    if (!faults::Fired())
-        EXPECT_EQ(result, ResultOk) << Describe(point) << " did not fire";
-    else
-        EXPECT_TRUE(AllowedResults(point.operation).count(result))
-            << Describe(point) << " gave " << result;
+CallCounts Plus(const CallCounts& a, const CallCounts& b) {
+    CallCounts sum{};
+    for (uint32_t op = 0; op < faults::OperationCount; ++op)
+        sum[op] = a[op] + b[op];
+    return sum;
+}
+
+CallCounts Minus(const CallCounts& whole, const CallCounts& part) {
+    CallCounts rest{};
+    for (uint32_t op = 0; op < faults::OperationCount; ++op) {
+        EXPECT_GE(whole[op], part[op]) << faults::OperationName(Operation(op));
+        rest[op] = whole[op] - part[op];
+    }
+    return rest;
+}
+
+// One step of an archive call as it reaches the platform: its calls of each
+// kind in a run where nothing fails, and the code the whole call must give
+// when one of them fails.
+struct Step {
+    const char* name;
+    CallCounts calls;
+    Result onMemoryFault; // an allocation or a lock
+    Result onFileFault;   // an open, a size query, a seek or a read
+    bool indexLoaded;     // the archive's index is in the cache by then
+};
+
+// What the call must give when the failure point's call fails.
+struct Expectation {
+    Result result;
+    bool indexLoaded;
+    std::string where;
+};
+
+// The steps run one after another, so the n-th call of a kind falls in the
+// first step by whose end n calls of that kind have been made. Past the last
+// step the call never comes: nothing fails and the call succeeds. Checks
+// that the failure fired exactly when the steps say it must.
+Expectation Expect(const std::vector<Step>& steps, const FailurePoint& point) {
+    const uint32_t op = uint32_t(point.operation);
+    uint32_t upTo = 0;
+    for (const Step& step : steps) {
+        upTo += step.calls[op];
+        if (point.call > upTo)
+            continue;
+        EXPECT_TRUE(faults::Fired()) << Describe(point) << " in " << step.name;
+        const bool memory =
+            point.operation == Operation::Allocation || point.operation == Operation::Lock;
+        const Result result = memory ? step.onMemoryFault : step.onFileFault;
+        return {result, step.indexLoaded || result == ResultOk,
+                std::string(Describe(point)) + " in " + step.name};
+    }
+    EXPECT_FALSE(faults::Fired()) << Describe(point) << " after the last step";
+    return {ResultOk, true, std::string(Describe(point)) + ", never made"};
 }
 
 class FailurePathTest : public ModuleTest {
@@ -78,40 +127,75 @@ protected:
         EXPECT_EQ(faults::LiveBlocks(), baseline_ + 1) << Describe(point);
         EXPECT_EQ(faults::OpenFiles(), 0) << Describe(point);
     }
-    // True when the point lies after the index load: the last allocation or
-    // any lock of a block made after the load, or the last `lateOps` calls.
-    static bool AfterLoad(const FailurePoint& point, const CallCounts& counts,
-                          std::set<Operation> lateLastCalls) {
-        if (point.operation == Operation::Lock)
-            return true;
-        return lateLastCalls.count(point.operation) &&
-               point.call == counts[uint32_t(point.operation)];
+
+    CallCounts ProbeCalls(ProbeFn probe, bool countWanted) {
+        uint32_t count = 0;
+        return CountCalls([] {}, [&] { probe(archive_.c_str(), countWanted ? &count : nullptr); });
+    }
+
+    // The steps of `call` on the archive, each measured on its own. First the
+    // exports' probe chain: a probe that cannot read declines, as the SMSSM
+    // probe does anyway; when the VAF probe declines, BIN and VCT do too and
+    // the call knows no kind. With another archive cached, the index load:
+    // the file's identity, which it must have (a read error without it); its
+    // own chain, where a declining VAF probe leaves the load with the answer
+    // of the last probe, VCT; then the table, the archive's open and size,
+    // and the VAF entries, each with its own code. With the archive cached,
+    // the cache check's identity query instead: when it fails the index is
+    // loaded afresh and the call succeeds. Last the operation's own step: the
+    // call with the index cached, less the chain and the check.
+    std::vector<Step> StepsOf(const std::function<void()>& call, bool indexToLoad,
+                              Result ownMemoryFault, Result ownFileFault) {
+        const CallCounts smssmProbe = ProbeCalls(ProbeSmssm, false);
+        const CallCounts vafProbe = ProbeCalls(ProbeVaf, false);
+        const CallCounts cached = CountCalls([&] { CacheTheArchive(); }, call);
+        CallCounts identityQuery{};
+        identityQuery[uint32_t(Operation::Identity)] = 1;
+        const CallCounts own = Minus(cached, Plus(Plus(smssmProbe, vafProbe), identityQuery));
+        std::vector<Step> steps = {
+            {"the chain's SMSSM probe", smssmProbe, ResultOk, ResultOk, false},
+            {"the chain's VAF probe", vafProbe, ResultUnknownFormat, ResultUnknownFormat, false},
+        };
+        if (indexToLoad) {
+            const CallCounts loaded = CountCalls([&] { CacheThePrevious(); }, call);
+            const CallCounts loadSmssm = ProbeCalls(ProbeSmssm, true);
+            const CallCounts loadVaf = ProbeCalls(ProbeVaf, true);
+            const Result vctAnswer = ProbeVct(archive_.c_str(), nullptr);
+            EXPECT_NE(vctAnswer, ResultOk);
+            const CallCounts rest = Minus(Minus(loaded, cached), Plus(loadSmssm, loadVaf));
+            steps.push_back({"the load's identity query", identityQuery, ResultReadError,
+                             ResultReadError, false});
+            steps.push_back({"the load's SMSSM probe", loadSmssm, ResultOk, ResultOk, false});
+            steps.push_back({"the load's VAF probe", loadVaf, vctAnswer, vctAnswer, false});
+            steps.push_back({"the load's table, open, size and entries", rest, ResultNoMemory,
+                             ResultReadError, false});
+        } else {
+            steps.push_back(
+                {"the cache check's identity query", identityQuery, ResultOk, ResultOk, true});
+        }
+        steps.push_back({"the operation's own step", own, ownMemoryFault, ownFileFault, true});
+        return steps;
     }
 };
 
 TEST_F(FailurePathTest, Listing) {
-    auto attempt = [&] {
-        platform::MemoryHandle list = nullptr;
-        if (GetArchiveInfo(archive_.c_str(), 0, 0, &list) == ResultOk)
-            platform::FreeMovable(list);
-    };
-    CallCounts counts = CountCalls([&] { CacheThePrevious(); }, attempt);
+    // After the load only the listing block is made and locked.
+    const std::vector<Step> steps =
+        StepsOf([&] { BareList(archive_); }, true, ResultNoMemory, ResultReadError);
     uint32_t points =
         SweepFailurePoints([&] { CacheThePrevious(); },
                            [&](const FailurePoint& point) {
                                platform::MemoryHandle list = sentinelHandle;
                                Result result = GetArchiveInfo(archive_.c_str(), 0, 0, &list);
+                               const Expectation expected = Expect(steps, point);
                                faults::Disarm();
-                               ExpectAllowed(point, result);
-                               if (result == ResultOk) {
+                               EXPECT_EQ(result, expected.result) << expected.where;
+                               if (result == ResultOk)
                                    EXPECT_EQ(TakeBlock(list).size(), 3 * sizeof(FileInfo));
-                               } else {
-                                   EXPECT_EQ(list, sentinelHandle) << Describe(point);
-                                   // Only the listing block is made after a successful load.
-                                   bool loaded = AfterLoad(point, counts, {Operation::Allocation});
-                                   EXPECT_EQ(CachedPath(), loaded ? archive_ : previous_)
-                                       << Describe(point);
-                               }
+                               else
+                                   EXPECT_EQ(list, sentinelHandle) << expected.where;
+                               EXPECT_EQ(CachedPath(), expected.indexLoaded ? archive_ : previous_)
+                                   << expected.where;
                                ExpectNothingLeft(point);
                            });
     EXPECT_GT(points, 10u);
@@ -119,54 +203,49 @@ TEST_F(FailurePathTest, Listing) {
 }
 
 TEST_F(FailurePathTest, Lookup) {
+    // The lookup itself only compares names in memory.
+    const std::vector<Step> steps =
+        StepsOf([&] { BareLookup(archive_); }, true, ResultNoMemory, ResultReadError);
     uint32_t points = SweepFailurePoints(
         [&] { CacheThePrevious(); },
         [&](const FailurePoint& point) {
             FileInfo info;
             std::memset(&info, 0x5A, sizeof info);
             Result result = GetFileInfo(archive_.c_str(), 0, "00000038.wav", 0x80, &info);
+            const Expectation expected = Expect(steps, point);
             faults::Disarm();
-            ExpectAllowed(point, result);
+            EXPECT_EQ(result, expected.result) << expected.where;
             if (result == ResultOk) {
                 EXPECT_EQ(info.position, 0x38u);
             } else {
                 for (size_t i = 0; i < sizeof info; ++i)
-                    ASSERT_EQ(reinterpret_cast<const uint8_t*>(&info)[i], 0x5A) << Describe(point);
-                EXPECT_EQ(CachedPath(), previous_)
-                    << Describe(point) << ": a failed load keeps the cache";
+                    ASSERT_EQ(reinterpret_cast<const uint8_t*>(&info)[i], 0x5A) << expected.where;
             }
+            EXPECT_EQ(CachedPath(), expected.indexLoaded ? archive_ : previous_) << expected.where;
             ExpectNothingLeft(point);
         });
     EXPECT_GT(points, 10u);
     std::printf("lookup: %u failure points\n", points);
 }
 
+// The extraction's own step: the member block and its lock ("no memory"),
+// then the archive's open, the seek to the member and its read (read errors).
 TEST_F(FailurePathTest, ExtractionWithTheIndexToLoad) {
-    auto attempt = [&] { BareExtract(archive_, 0x38); };
-    CallCounts counts = CountCalls([&] { CacheThePrevious(); }, attempt);
+    const std::vector<Step> steps =
+        StepsOf([&] { BareExtract(archive_, 0x38); }, true, ResultNoMemory, ResultReadError);
     uint32_t points = SweepFailurePoints(
         [&] { CacheThePrevious(); },
         [&](const FailurePoint& point) {
             platform::MemoryHandle block = sentinelHandle;
             Result result = GetFile(archive_.c_str(), 0x38, &block, 0x100, nullptr, 0);
+            const Expectation expected = Expect(steps, point);
             faults::Disarm();
-            ExpectAllowed(point, result);
-            if (result == ResultOk) {
+            EXPECT_EQ(result, expected.result) << expected.where;
+            if (result == ResultOk)
                 EXPECT_EQ(TakeBlock(block), member1);
-            } else {
-                EXPECT_EQ(block, sentinelHandle) << Describe(point);
-                // After the load: the member block, the extraction's own open,
-                // its seek and its read.
-                bool loaded = AfterLoad(
-                    point, counts,
-                    {Operation::Allocation, Operation::Open, Operation::Seek, Operation::Read});
-                EXPECT_EQ(CachedPath(), loaded ? archive_ : previous_) << Describe(point);
-                if (loaded) {
-                    bool memory = point.operation == Operation::Allocation ||
-                                  point.operation == Operation::Lock;
-                    EXPECT_EQ(result, memory ? ResultNoMemory : ResultReadError) << Describe(point);
-                }
-            }
+            else
+                EXPECT_EQ(block, sentinelHandle) << expected.where;
+            EXPECT_EQ(CachedPath(), expected.indexLoaded ? archive_ : previous_) << expected.where;
             ExpectNothingLeft(point);
         });
     EXPECT_GT(points, 10u);
@@ -174,21 +253,23 @@ TEST_F(FailurePathTest, ExtractionWithTheIndexToLoad) {
 }
 
 TEST_F(FailurePathTest, ExtractionFromTheCachedIndex) {
-    uint32_t points =
-        SweepFailurePoints([&] { CacheTheArchive(); },
-                           [&](const FailurePoint& point) {
-                               platform::MemoryHandle block = sentinelHandle;
-                               Result result =
-                                   GetFile(archive_.c_str(), 16, &block, 0x100, nullptr, 0);
-                               faults::Disarm();
-                               ExpectAllowed(point, result);
-                               if (result == ResultOk)
-                                   EXPECT_EQ(TakeBlock(block), member0);
-                               else
-                                   EXPECT_EQ(block, sentinelHandle) << Describe(point);
-                               EXPECT_EQ(CachedPath(), archive_);
-                               ExpectNothingLeft(point);
-                           });
+    const std::vector<Step> steps =
+        StepsOf([&] { BareExtract(archive_, 16); }, false, ResultNoMemory, ResultReadError);
+    uint32_t points = SweepFailurePoints([&] { CacheTheArchive(); },
+                                         [&](const FailurePoint& point) {
+                                             platform::MemoryHandle block = sentinelHandle;
+                                             Result result = GetFile(archive_.c_str(), 16, &block,
+                                                                     0x100, nullptr, 0);
+                                             const Expectation expected = Expect(steps, point);
+                                             faults::Disarm();
+                                             EXPECT_EQ(result, expected.result) << expected.where;
+                                             if (result == ResultOk)
+                                                 EXPECT_EQ(TakeBlock(block), member0);
+                                             else
+                                                 EXPECT_EQ(block, sentinelHandle) << expected.where;
+                                             EXPECT_EQ(CachedPath(), archive_);
+                                             ExpectNothingLeft(point);
+                                         });
     EXPECT_GT(points, 5u);
     std::printf("extraction, cached index: %u failure points\n", points);
 }

@@ -1,0 +1,22 @@
+#pragma once
+// Inputs that the tests make themselves, the same on every machine and in
+// every run: prose-like text, which LZW shrinks as it shrinks real text, and
+// program-like bytes, which it cannot shrink.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quorlend::testing {
+
+using Bytes = std::vector<uint8_t>;
+
+// Sentences of common English words, the frequent ones far more often than
+// the rare ones, with punctuation, a number now and then, lines of at most
+// 72 characters and blank lines between paragraphs.
+Bytes EnglishLikeText(size_t size, uint32_t seed = 1);
+
+// Mostly noise, with the short runs of zeros and the tables of rising
+// 32-bit numbers that padding and offset tables leave in a program.
+Bytes BinaryLikeBytes(size_t size, uint32_t seed = 1);
+
+} // namespace quorlend::testing
