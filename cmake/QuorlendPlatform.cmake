@@ -6,6 +6,7 @@ if(WIN32)
   set(QUORLEND_PLATFORM_SOURCES
     ${CMAKE_SOURCE_DIR}/platform/win32/Memory.cpp
     ${CMAKE_SOURCE_DIR}/platform/win32/Files.cpp
+    ${CMAKE_SOURCE_DIR}/platform/win32/TextCodes.cpp
     ${CMAKE_SOURCE_DIR}/platform/win32/Lock.cpp
     ${CMAKE_SOURCE_DIR}/platform/win32/SettingsStore.cpp)
 else()

@@ -14,6 +14,8 @@ const char* ResultMeaning(Result result) {
         return "out of memory";
     case ResultReadError:
         return "cannot open or read the archive";
+    case ResultWriteError:
+        return "cannot write the member's file";
     default:
         return "unexpected result code";
     }

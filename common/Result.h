@@ -12,6 +12,8 @@ constexpr Result ResultNotImplemented = -1;
 constexpr Result ResultUnknownFormat = 2;
 constexpr Result ResultNoMemory = 4;
 constexpr Result ResultReadError = 6;
+// Extraction to a folder only: the member could not be written there.
+constexpr Result ResultWriteError = 9;
 
 // A short human-readable meaning, for the tool's messages.
 const char* ResultMeaning(Result result);

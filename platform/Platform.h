@@ -56,6 +56,14 @@ inline bool SameFileIdentity(const FileIdentity& a, const FileIdentity& b) {
 }
 bool QueryFileIdentity(const char* path, FileIdentity& identity); // false on failure
 
+// Writes bytes[0..size) as the file `name` in `folder` (both WTF-8 on
+// Windows; name has no separators): under a temporary name in that folder
+// first, then renamed over any file of that name, so that the file appears
+// whole or not at all and an existing link of that name is replaced, never
+// followed. False, with nothing left behind, when the folder does not exist
+// or the file cannot be written.
+bool WriteFileIntoFolder(const char* folder, const char* name, const void* bytes, uint32_t size);
+
 // The module's one lock. Storage is static and owned by the caller; it is
 // initialised at module attach and deleted at detach.
 struct LockStorage {

@@ -1,8 +1,14 @@
+// The exported functions: the flag checks and the probe chain of every
+// archive call, then the archive operations of MemberAccess.h. The ANSI and
+// the wide entry points differ only in how they take paths and names and in
+// the records they hand over; both reach one cache through HostPath.
 #include "plugin/Exports.h"
 
 #include "formats/ArchiveKinds.h"
 #include "plugin/ConfigurationDialog.h"
+#include "plugin/HostPath.h"
 #include "plugin/MemberAccess.h"
+#include "plugin/MemberFile.h"
 #include "plugin/PluginInfo.h"
 
 #include <cstring>
@@ -12,64 +18,109 @@ using namespace quorlend;
 namespace {
 
 // The probe chain that every archive call starts with, outside the lock.
-bool IsArchive(const char* path) {
+bool IsArchive(const PathChar* path) {
     const ArchiveKindInfo* kind = nullptr;
     return ProbeArchive(path, nullptr, &kind) == ResultOk;
 }
 
-} // namespace
-
-extern "C" int QUORLEND_CALL GetPluginInfo(int32_t infoNumber, char* buffer, int32_t bufferLength) {
+// The buffer rule of GetPluginInfo, counted in the buffer's own units: at
+// most bufferLength units with the terminator; nothing for a buffer of none.
+template <typename Unit>
+int CopyPluginInfo(int32_t infoNumber, Unit* buffer, int32_t bufferLength) {
     const char* text = PluginInfoString(uint32_t(infoNumber));
-    // A buffer of no bytes gets nothing, not even a terminator.
     if (!text || !buffer || bufferLength == 0)
         return 0;
     uint32_t length = uint32_t(std::strlen(text));
     uint32_t n = uint32_t(bufferLength) < length + 1 ? uint32_t(bufferLength) : length + 1;
-    std::memcpy(buffer, text, n);
-    buffer[n - 1] = '\0';
+    for (uint32_t i = 0; i + 1 < n; ++i)
+        buffer[i] = Unit(static_cast<unsigned char>(text[i])); // the strings are ASCII
+    buffer[n - 1] = 0;
     return int(n - 1);
 }
 
-extern "C" int QUORLEND_CALL IsSupported(const char* path, uintptr_t /*fileHead*/) {
-    return IsArchive(path) ? 1 : 0;
-}
-
-extern "C" int QUORLEND_CALL GetArchiveInfo(const char* path, int32_t /*offset*/, uint32_t flags,
-                                            platform::MemoryHandle* listHandle) {
+int ListMembers(const HostPath& path, uint32_t flags, const RecordFormat& format,
+                platform::MemoryHandle* listHandle) {
     if (flags & FlagArchiveInMemory)
         return ResultNotImplemented;
-    if (!IsArchive(path))
+    if (!path.get() || !IsArchive(path.get()))
         return ResultUnknownFormat;
     platform::MemoryHandle block = nullptr;
-    Result result = ListArchiveMembers(path, &block);
+    Result result = ListArchiveMembers(path.get(), format, &block);
     if (result == ResultOk)
         *listHandle = block;
     return result;
 }
 
-extern "C" int QUORLEND_CALL GetFileInfo(const char* path, int32_t /*offset*/,
-                                         const char* memberName, uint32_t flags, FileInfo* info) {
+int LookUpMember(const HostPath& path, const void* memberName, uint32_t flags,
+                 const RecordFormat& format, void* record) {
     if (flags & FlagArchiveInMemory)
         return ResultNotImplemented;
-    if (!IsArchive(path))
+    if (!path.get() || !IsArchive(path.get()))
         return ResultUnknownFormat;
-    return FindMember(path, memberName, (flags & FlagIgnoreCase) != 0, info);
+    return FindMember(path.get(), memberName, (flags & FlagIgnoreCase) != 0, format, record);
 }
 
-extern "C" int QUORLEND_CALL GetFile(const char* path, uint32_t position,
-                                     platform::MemoryHandle* memberHandle, uint32_t flags,
-                                     QuorlendProgressCallback /*progressCallback*/,
-                                     int32_t /*callbackData*/) {
-    if ((flags & FlagArchiveInMemory) || !(flags & FlagMemberToMemory))
+// Where GetFile delivers: the host's handle variable, or a file in a folder.
+struct Destination {
+    void* target;
+    bool wide; // a folder named by a wide path
+};
+
+int DeliverMember(const HostPath& path, intptr_t position, Destination destination,
+                  uint32_t flags) {
+    const uint32_t mode = flags & FlagDestinationMask;
+    if ((flags & FlagArchiveInMemory) || (mode != FlagMemberToMemory && mode != FlagMemberToFile))
         return ResultNotImplemented;
-    if (!IsArchive(path))
+    if (!path.get() || !IsArchive(path.get()))
         return ResultUnknownFormat;
+    // Positions are 32-bit; a wider one names no member.
+    if (uint64_t(uintptr_t(position)) > 0xFFFFFFFFu)
+        return ResultUnknownFormat;
+    if (mode == FlagMemberToFile)
+        return WriteMemberFile(path.get(), uint32_t(uintptr_t(position)), destination.target,
+                               destination.wide);
     platform::MemoryHandle block = nullptr;
-    Result result = ExtractMember(path, position, &block);
+    Result result = ExtractMember(path.get(), uint32_t(uintptr_t(position)), &block);
     if (result == ResultOk)
-        *memberHandle = block;
+        *static_cast<platform::MemoryHandle*>(destination.target) = block;
     return result;
+}
+
+} // namespace
+
+extern "C" int QUORLEND_CALL GetPluginInfo(int32_t infoNumber, char* buffer, int32_t bufferLength) {
+    return CopyPluginInfo(infoNumber, buffer, bufferLength);
+}
+
+extern "C" int QUORLEND_CALL IsSupported(const char* path, uintptr_t /*fileHead*/) {
+    HostPath archive;
+    return archive.FromAnsi(path) && IsArchive(archive.get()) ? 1 : 0;
+}
+
+extern "C" int QUORLEND_CALL GetArchiveInfo(const char* path, intptr_t /*offset*/, uint32_t flags,
+                                            platform::MemoryHandle* listHandle) {
+    HostPath archive;
+    if (!(flags & FlagArchiveInMemory) && !archive.FromAnsi(path) && path)
+        return ResultNoMemory;
+    return ListMembers(archive, flags, AnsiRecords, listHandle);
+}
+
+extern "C" int QUORLEND_CALL GetFileInfo(const char* path, intptr_t /*offset*/,
+                                         const char* memberName, uint32_t flags,
+                                         HostFileInfo* info) {
+    HostPath archive;
+    if (!(flags & FlagArchiveInMemory) && !archive.FromAnsi(path) && path)
+        return ResultNoMemory;
+    return LookUpMember(archive, memberName, flags, AnsiRecords, info);
+}
+
+extern "C" int QUORLEND_CALL GetFile(const char* path, intptr_t position, void* destination,
+                                     uint32_t flags, QuorlendProgressCallback /*progressCallback*/,
+                                     intptr_t /*callbackData*/) {
+    HostPath archive;
+    if (!(flags & FlagArchiveInMemory) && !archive.FromAnsi(path) && path)
+        return ResultNoMemory;
+    return DeliverMember(archive, position, {destination, false}, flags);
 }
 
 extern "C" int QUORLEND_CALL ConfigurationDlg(platform::WindowHandle parent, int32_t function) {
@@ -79,3 +130,44 @@ extern "C" int QUORLEND_CALL ConfigurationDlg(platform::WindowHandle parent, int
     ShowConfigurationDialog(parent);
     return 0;
 }
+
+#if defined(_WIN32)
+
+extern "C" int QUORLEND_CALL GetPluginInfoW(int32_t infoNumber, uint16_t* buffer,
+                                            int32_t bufferLength) {
+    return CopyPluginInfo(infoNumber, buffer, bufferLength);
+}
+
+extern "C" int QUORLEND_CALL IsSupportedW(const uint16_t* path, uintptr_t /*fileHead*/) {
+    HostPath archive;
+    return archive.FromWide(path) && IsArchive(archive.get()) ? 1 : 0;
+}
+
+extern "C" int QUORLEND_CALL GetArchiveInfoW(const uint16_t* path, intptr_t /*offset*/,
+                                             uint32_t flags, platform::MemoryHandle* listHandle) {
+    HostPath archive;
+    if (!(flags & FlagArchiveInMemory) && !archive.FromWide(path) && path)
+        return ResultNoMemory;
+    return ListMembers(archive, flags, WideRecords, listHandle);
+}
+
+extern "C" int QUORLEND_CALL GetFileInfoW(const uint16_t* path, intptr_t /*offset*/,
+                                          const uint16_t* memberName, uint32_t flags,
+                                          HostFileInfoW* info) {
+    HostPath archive;
+    if (!(flags & FlagArchiveInMemory) && !archive.FromWide(path) && path)
+        return ResultNoMemory;
+    return LookUpMember(archive, memberName, flags, WideRecords, info);
+}
+
+extern "C" int QUORLEND_CALL GetFileW(const uint16_t* path, intptr_t position, void* destination,
+                                      uint32_t flags,
+                                      QuorlendProgressCallback /*progressCallback*/,
+                                      intptr_t /*callbackData*/) {
+    HostPath archive;
+    if (!(flags & FlagArchiveInMemory) && !archive.FromWide(path) && path)
+        return ResultNoMemory;
+    return DeliverMember(archive, position, {destination, true}, flags);
+}
+
+#endif

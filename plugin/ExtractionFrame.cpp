@@ -11,7 +11,7 @@
 namespace quorlend {
 
 Result ExtractMember(const PathChar* path, uint32_t position,
-                     platform::MemoryHandle* memberHandle) {
+                     platform::MemoryHandle* memberHandle, FileInfo* record) {
     CacheSession session;
     MovableBlock block;
     ArchiveFile file;
@@ -46,6 +46,9 @@ Result ExtractMember(const PathChar* path, uint32_t position,
         result = kind->produce(source, block);
         QUORLEND_CHECK(result != ResultOk || block);
     }
+
+    if (result == ResultOk && record)
+        *record = session.entries()[index].info;
 
     // Cleanup order: the lock, the file, the block's lock count, then the
     // block is handed over or freed.

@@ -7,30 +7,9 @@
 #include <cstring>
 
 namespace quorlend {
-namespace {
 
-constexpr uint32_t RecordSize = sizeof(FileInfo);
-
-char FoldAsciiCase(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
-} // namespace
-
-bool MemberNameMatches(const char* filename, const char* memberName, bool ignoreCase) {
-    // The stored name is always terminated within its field, so the walk
-    // stops there at the latest.
-    for (uint32_t i = 0;; ++i) {
-        char a = filename[i];
-        char b = memberName[i];
-        if (ignoreCase ? FoldAsciiCase(a) != FoldAsciiCase(b) : a != b)
-            return false;
-        if (a == '\0')
-            return true;
-    }
-}
-
-Result ListArchiveMembers(const PathChar* path, platform::MemoryHandle* listHandle) {
+Result ListArchiveMembers(const PathChar* path, const RecordFormat& format,
+                          platform::MemoryHandle* listHandle) {
     CacheSession session;
     MovableBlock block;
     Result result = session.Use(path);
@@ -38,11 +17,11 @@ Result ListArchiveMembers(const PathChar* path, platform::MemoryHandle* listHand
         const uint32_t count = session.entryCount();
         uint32_t listBytes = 0;
         result = ResultNoMemory;
-        if (ListingBlockBytes(count, &listBytes) && block.Allocate(listBytes, false)) {
+        if (ListingBlockBytes(count, format.size, &listBytes) && block.Allocate(listBytes, false)) {
             if (uint8_t* records = block.Lock()) {
                 for (uint32_t i = 0; i < count; ++i)
-                    std::memcpy(records + i * RecordSize, &session.entries()[i].info, RecordSize);
-                records[count * RecordSize] = 0; // end marker
+                    format.write(session.entries()[i].info, records + i * format.size);
+                records[count * format.size] = 0; // end marker
                 result = ResultOk;
             }
         }
@@ -54,15 +33,16 @@ Result ListArchiveMembers(const PathChar* path, platform::MemoryHandle* listHand
     return result;
 }
 
-Result FindMember(const PathChar* path, const char* memberName, bool ignoreCase, FileInfo* info) {
+Result FindMember(const PathChar* path, const void* memberName, bool ignoreCase,
+                  const RecordFormat& format, void* record) {
     CacheSession session;
     Result result = session.Use(path);
     if (result != ResultOk)
         return result;
     for (uint32_t i = 0; i < session.entryCount(); ++i) {
         const FileInfo& candidate = session.entries()[i].info;
-        if (MemberNameMatches(candidate.filename, memberName, ignoreCase)) {
-            std::memcpy(info, &candidate, sizeof candidate);
+        if (format.nameMatches(candidate.filename, memberName, ignoreCase)) {
+            format.write(candidate, static_cast<uint8_t*>(record));
             return ResultOk;
         }
     }

@@ -16,9 +16,9 @@ constexpr bool IndexTableBytes(uint32_t count, uint32_t* bytes) {
     return true;
 }
 
-// count member records and the end record of the listing block.
-constexpr bool ListingBlockBytes(uint32_t count, uint32_t* bytes) {
-    constexpr uint32_t recordSize = sizeof(FileInfo);
+// count member records of recordSize bytes and the end record of the
+// listing block.
+constexpr bool ListingBlockBytes(uint32_t count, uint32_t recordSize, uint32_t* bytes) {
     if (count >= 0xFFFFFFFFu / recordSize)
         return false;
     *bytes = (count + 1) * recordSize;

@@ -3,7 +3,11 @@
 #include "platform/BackendHooks.h"
 #include "platform/Platform.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -92,6 +96,59 @@ bool QueryFileIdentity(const char* path, FileIdentity& identity) {
     identity.device = uint64_t(info.st_dev);
     identity.fileNumber = uint64_t(info.st_ino);
     return true;
+}
+
+namespace {
+
+// folder + "/" + name in a block of malloc'd memory; null when out of memory.
+char* JoinPath(const char* folder, const char* name) {
+    const size_t folderLength = std::strlen(folder), nameLength = std::strlen(name);
+    char* path = static_cast<char*>(std::malloc(folderLength + nameLength + 2));
+    if (!path)
+        return nullptr;
+    std::memcpy(path, folder, folderLength);
+    size_t at = folderLength;
+    if (at == 0 || path[at - 1] != '/')
+        path[at++] = '/';
+    std::memcpy(path + at, name, nameLength + 1);
+    return path;
+}
+
+bool WriteAll(int fd, const unsigned char* bytes, uint32_t size) {
+    for (uint32_t done = 0; done < size;) {
+        ssize_t wrote = ::write(fd, bytes + done, size - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        done += uint32_t(wrote);
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteFileIntoFolder(const char* folder, const char* name, const void* bytes, uint32_t size) {
+    static std::atomic<uint32_t> serial{0};
+    char temporaryName[64];
+    std::snprintf(temporaryName, sizeof temporaryName, ".quorlend-%ld-%u.tmp", long(::getpid()),
+                  unsigned(serial.fetch_add(1)));
+    char* temporary = JoinPath(folder, temporaryName);
+    char* final = JoinPath(folder, name);
+    bool written = false;
+    if (temporary && final) {
+        int fd = ::open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            bool complete = WriteAll(fd, static_cast<const unsigned char*>(bytes), size);
+            complete = ::close(fd) == 0 && complete;
+            written = complete && ::rename(temporary, final) == 0;
+            if (!written)
+                ::unlink(temporary);
+        }
+    }
+    std::free(temporary);
+    std::free(final);
+    return written;
 }
 
 } // namespace quorlend::platform

@@ -1,8 +1,11 @@
-// Archive files for Windows: opened by path, read-only, shared for reading,
+// Archive files for Windows: opened by path (WTF-8, see platform/Wtf8.h),
+// read-only, shared for reading,
 // existing only, with the random-access hint; a 32-bit size, absolute seeks
 // without a high part, and reads counted by what they delivered.
 #include "platform/BackendHooks.h"
 #include "platform/Platform.h"
+
+#include "platform/Wtf8.h"
 
 #include <windows.h>
 
@@ -15,12 +18,56 @@ HANDLE HandleOf(FileHandle file) {
     return static_cast<HANDLE>(file);
 }
 
+// A path as the wide file calls take it: on the stack for the paths people
+// use, from the process heap beyond (a failure there means the path cannot
+// be opened).
+class WidePath {
+public:
+    explicit WidePath(const char* path) {
+        if (!path)
+            return;
+        uint32_t length = DecodeWtf8(path, inline_, InlineUnits);
+        if (length != 0xFFFFFFFF) {
+            units_ = inline_;
+            return;
+        }
+        uint32_t bytes = 0;
+        while (path[bytes] != '\0')
+            ++bytes;
+        if (bytes >= 0x7FFFFFFF / 2)
+            return;
+        const uint32_t capacity = bytes + 1; // never more units than bytes
+        heap_ = static_cast<uint16_t*>(HeapAlloc(GetProcessHeap(), 0, capacity * 2));
+        if (heap_ && DecodeWtf8(path, heap_, capacity) != 0xFFFFFFFF)
+            units_ = heap_;
+    }
+    WidePath(const WidePath&) = delete;
+    WidePath& operator=(const WidePath&) = delete;
+    ~WidePath() {
+        if (heap_)
+            HeapFree(GetProcessHeap(), 0, heap_);
+    }
+    // Null when the path is no WTF-8 or could not be held.
+    const wchar_t* get() const { return reinterpret_cast<const wchar_t*>(units_); }
+
+private:
+    static constexpr uint32_t InlineUnits = 1024;
+    uint16_t inline_[InlineUnits];
+    uint16_t* heap_ = nullptr;
+    const uint16_t* units_ = nullptr;
+};
+
 } // namespace
 
 FileHandle OpenArchiveFile(const char* path) {
     if (faults::Inject(Operation::Open) || !path)
         return nullptr;
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    // Paths are kept as WTF-8 and opened with the wide call, so that any
+    // name the file system holds can be reached.
+    WidePath wide(path);
+    if (!wide.get())
+        return nullptr;
+    HANDLE file = CreateFileW(wide.get(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_FLAG_RANDOM_ACCESS, nullptr);
     // The layer's "not open" is null; CreateFileA's is INVALID_HANDLE_VALUE.
     if (file == INVALID_HANDLE_VALUE || file == nullptr)
@@ -70,8 +117,9 @@ bool QueryFileIdentity(const char* path, FileIdentity& identity) {
         return false;
     // One query by path; the volume and file index would need the file
     // opened, and size with both times tell a replaced archive already.
+    WidePath wide(path);
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+    if (!wide.get() || !GetFileAttributesExW(wide.get(), GetFileExInfoStandard, &data))
         return false;
     identity.size = uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
     identity.writeTime =
@@ -81,6 +129,59 @@ bool QueryFileIdentity(const char* path, FileIdentity& identity) {
     identity.device = 0;
     identity.fileNumber = 0;
     return true;
+}
+
+namespace {
+
+// folder + "\\" + name in WTF-8, from the process heap; null when out of memory.
+char* JoinPath(const char* folder, const char* name) {
+    const size_t folderLength = lstrlenA(folder), nameLength = lstrlenA(name);
+    char* path = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, folderLength + nameLength + 2));
+    if (!path)
+        return nullptr;
+    CopyMemory(path, folder, folderLength);
+    size_t at = folderLength;
+    if (at == 0 || (path[at - 1] != '\\' && path[at - 1] != '/'))
+        path[at++] = '\\';
+    CopyMemory(path + at, name, nameLength + 1);
+    return path;
+}
+
+void FreePath(char* path) {
+    if (path)
+        HeapFree(GetProcessHeap(), 0, path);
+}
+
+} // namespace
+
+bool WriteFileIntoFolder(const char* folder, const char* name, const void* bytes, uint32_t size) {
+    static volatile LONG serial = 0;
+    char temporaryName[64];
+    wsprintfA(temporaryName, ".quorlend-%lu-%lu.tmp", GetCurrentProcessId(),
+              static_cast<unsigned long>(InterlockedIncrement(&serial)));
+    char* temporaryPath = JoinPath(folder, temporaryName);
+    char* finalPath = JoinPath(folder, name);
+    bool written = false;
+    if (temporaryPath && finalPath) {
+        WidePath temporary(temporaryPath), final(finalPath);
+        HANDLE file = temporary.get() && final.get()
+                          ? CreateFileW(temporary.get(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr)
+                          : INVALID_HANDLE_VALUE;
+        if (file != INVALID_HANDLE_VALUE) {
+            DWORD wrote = 0;
+            bool complete = size == 0 || (WriteFile(file, bytes, size, &wrote, nullptr) &&
+                                          wrote == size);
+            complete = CloseHandle(file) && complete;
+            written = complete && MoveFileExW(temporary.get(), final.get(),
+                                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            if (!written)
+                DeleteFileW(temporary.get());
+        }
+    }
+    FreePath(temporaryPath);
+    FreePath(finalPath);
+    return written;
 }
 
 } // namespace quorlend::platform

@@ -220,12 +220,12 @@ TEST(TableSizes, CountsWhoseBlocksWouldPass32BitsAreRefused) {
     EXPECT_EQ(bytes, uint64_t(maxEntries) * sizeof(ArchiveEntry));
     EXPECT_FALSE(IndexTableBytes(maxEntries + 1, &bytes));
     EXPECT_FALSE(IndexTableBytes(0xFFFFFFFF, &bytes));
-    EXPECT_TRUE(ListingBlockBytes(0, &bytes));
+    EXPECT_TRUE(ListingBlockBytes(0, uint32_t(sizeof(FileInfo)), &bytes));
     EXPECT_EQ(bytes, sizeof(FileInfo));
-    EXPECT_TRUE(ListingBlockBytes(maxRecords, &bytes));
+    EXPECT_TRUE(ListingBlockBytes(maxRecords, uint32_t(sizeof(FileInfo)), &bytes));
     EXPECT_EQ(bytes, (uint64_t(maxRecords) + 1) * sizeof(FileInfo));
-    EXPECT_FALSE(ListingBlockBytes(maxRecords + 1, &bytes));
-    EXPECT_FALSE(ListingBlockBytes(0xFFFFFFFF, &bytes));
+    EXPECT_FALSE(ListingBlockBytes(maxRecords + 1, uint32_t(sizeof(FileInfo)), &bytes));
+    EXPECT_FALSE(ListingBlockBytes(0xFFFFFFFF, uint32_t(sizeof(FileInfo)), &bytes));
 }
 
 } // namespace

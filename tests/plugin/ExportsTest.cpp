@@ -62,8 +62,10 @@ TEST_F(ExportsTest, ArchiveInMemoryIsRefusedWithoutOpeningTheFile) {
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(&info)[0], 0x5A);
 }
 
-TEST_F(ExportsTest, GetFileNeedsTheMemoryBitAndRefusesMemoryInput) {
-    for (uint32_t flags : {0u, 0x101u, 0x1u, 0x80u})
+TEST_F(ExportsTest, GetFileTakesMemoryOrFolderOutputAndRefusesMemoryInput) {
+    // Destination bits 8-10: 1 memory, 0 a folder (FolderOutputTest); others
+    // are no mode. Input from memory is refused in every mode.
+    for (uint32_t flags : {0x101u, 0x1u, 0x81u, 0x200u, 0x300u, 0x700u, 0x580u})
         EXPECT_EQ(ExtractMember(archive_, 40, flags).result, ResultNotImplemented) << flags;
     HostMember member = ExtractMember(archive_, 40, 0x100);
     ASSERT_EQ(member.result, ResultOk);
