@@ -20,6 +20,10 @@ endif()
 # tree's Wine prefix before the first test and stops that prefix's wineserver
 # after the last; every test that runs under Wine requires it.
 if(CMAKE_CROSSCOMPILING_EMULATOR)
+  if(NOT QUORLEND_WINE_ARCH)
+    set(QUORLEND_WINE_ARCH win32)
+  endif()
+  file(WRITE ${CMAKE_BINARY_DIR}/wine-arch "${QUORLEND_WINE_ARCH}")
   set(QUORLEND_WINE_RUN ${CMAKE_SOURCE_DIR}/cmake/wine-run.sh)
   add_test(NAME wine_prefix_start COMMAND ${QUORLEND_WINE_RUN} ${CMAKE_BINARY_DIR} --init)
   add_test(NAME wine_prefix_stop COMMAND ${QUORLEND_WINE_RUN} ${CMAKE_BINARY_DIR} --stop)

@@ -9,7 +9,12 @@ set -euo pipefail
 build_dir=$1
 shift
 export WINEPREFIX="$build_dir/wineprefix"
+# A 64-bit build tree says so in wine-arch (written when it is configured);
+# its prefix is made for 64-bit programs.
 export WINEARCH=win32
+if [[ -f $build_dir/wine-arch ]]; then
+    WINEARCH=$(<"$build_dir/wine-arch")
+fi
 export WINEDEBUG=-all
 # No Mono or Gecko installers.
 export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"

@@ -68,15 +68,18 @@ struct Destination {
 
 int DeliverMember(const HostPath& path, intptr_t position, Destination destination,
                   uint32_t flags) {
-    const uint32_t mode = flags & FlagDestinationMask;
-    if ((flags & FlagArchiveInMemory) || (mode != FlagMemberToMemory && mode != FlagMemberToFile))
+    // The memory bit asks for a block whatever the other destination bits
+    // say; with all three clear the member goes to a folder.
+    const bool toMemory = (flags & FlagMemberToMemory) != 0;
+    const bool toFile = (flags & FlagDestinationMask) == FlagMemberToFile;
+    if ((flags & FlagArchiveInMemory) || (!toMemory && !toFile))
         return ResultNotImplemented;
     if (!path.get() || !IsArchive(path.get()))
         return ResultUnknownFormat;
     // Positions are 32-bit; a wider one names no member.
-    if (uint64_t(uintptr_t(position)) > 0xFFFFFFFFu)
+    if (uint64_t(uintptr_t(position)) >> 31 >> 1 != 0)
         return ResultUnknownFormat;
-    if (mode == FlagMemberToFile)
+    if (toFile)
         return WriteMemberFile(path.get(), uint32_t(uintptr_t(position)), destination.target,
                                destination.wide);
     platform::MemoryHandle block = nullptr;

@@ -63,9 +63,10 @@ TEST_F(ExportsTest, ArchiveInMemoryIsRefusedWithoutOpeningTheFile) {
 }
 
 TEST_F(ExportsTest, GetFileTakesMemoryOrFolderOutputAndRefusesMemoryInput) {
-    // Destination bits 8-10: 1 memory, 0 a folder (FolderOutputTest); others
-    // are no mode. Input from memory is refused in every mode.
-    for (uint32_t flags : {0x101u, 0x1u, 0x81u, 0x200u, 0x300u, 0x700u, 0x580u})
+    // Destination bits 8-10: the memory bit asks for a block, all three clear
+    // for a folder (FolderOutputTest); others are no mode. Input from memory
+    // is refused in every mode.
+    for (uint32_t flags : {0x101u, 0x1u, 0x81u, 0x200u, 0x400u, 0x680u})
         EXPECT_EQ(ExtractMember(archive_, 40, flags).result, ResultNotImplemented) << flags;
     HostMember member = ExtractMember(archive_, 40, 0x100);
     ASSERT_EQ(member.result, ResultOk);

@@ -73,6 +73,18 @@ std::string MemberRecord::Name() const {
 MemberRecord ReadRecord(const uint8_t* bytes) {
     MemberRecord record;
     record.method.assign(reinterpret_cast<const char*>(bytes), 8);
+#if defined(_WIN64)
+    record.position = Le32(bytes + 8);
+    record.compsize = Le32(bytes + 16);
+    record.filesize = Le32(bytes + 24);
+    record.timestamp = Le32(bytes + 32);
+    record.path.assign(bytes + 40, bytes + 240);
+    record.filename.assign(bytes + 240, bytes + 440);
+    record.crc = Le32(bytes + 440);
+    record.highHalvesZero = Le32(bytes + 12) == 0 && Le32(bytes + 20) == 0 &&
+                            Le32(bytes + 28) == 0 && Le32(bytes + 36) == 0 &&
+                            Le32(bytes + 444) == 0;
+#else
     record.position = Le32(bytes + 8);
     record.compsize = Le32(bytes + 12);
     record.filesize = Le32(bytes + 16);
@@ -80,6 +92,7 @@ MemberRecord ReadRecord(const uint8_t* bytes) {
     record.path.assign(bytes + 24, bytes + 224);
     record.filename.assign(bytes + 224, bytes + 424);
     record.crc = Le32(bytes + 424);
+#endif
     return record;
 }
 

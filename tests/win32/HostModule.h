@@ -11,14 +11,16 @@
 namespace quorlend::host {
 
 using GetPluginInfoFn = int(WINAPI*)(int infoNumber, char* buffer, int bufferLength);
-using IsSupportedFn = int(WINAPI*)(const char* path, DWORD fileHead);
-using GetArchiveInfoFn = int(WINAPI*)(const char* path, LONG offset, UINT flags,
+// The pointer-sized arguments are LONG_PTR: 32 bits for QUORLEND.SPI, 64 for
+// QUORLEND.SPH, as this program is built.
+using IsSupportedFn = int(WINAPI*)(const char* path, ULONG_PTR fileHead);
+using GetArchiveInfoFn = int(WINAPI*)(const char* path, LONG_PTR offset, UINT flags,
                                       HGLOBAL* listHandle);
-using GetFileInfoFn = int(WINAPI*)(const char* path, LONG offset, const char* memberName,
+using GetFileInfoFn = int(WINAPI*)(const char* path, LONG_PTR offset, const char* memberName,
                                    UINT flags, void* info);
-using ProgressFn = int(WINAPI*)(int, int, LONG);
-using GetFileFn = int(WINAPI*)(const char* path, LONG position, HGLOBAL* memberHandle, UINT flags,
-                               ProgressFn progressCallback, LONG callbackData);
+using ProgressFn = int(WINAPI*)(int, int, LONG_PTR);
+using GetFileFn = int(WINAPI*)(const char* path, LONG_PTR position, HGLOBAL* memberHandle,
+                               UINT flags, ProgressFn progressCallback, LONG_PTR callbackData);
 using ConfigurationDlgFn = int(WINAPI*)(HWND parent, int function);
 
 struct Exports {
@@ -51,8 +53,13 @@ HMODULE LoadedModule();
 // The six functions by name; a test fails (and gets nulls) when one is missing.
 const Exports& ModuleExports();
 
-// The 428-byte member record, read field by field from its bytes.
+// The member record, read field by field from its bytes: 428 bytes from the
+// 32-bit module, 448 from the 64-bit one (its numbers 64 bits wide).
+#if defined(_WIN64)
+constexpr uint32_t RecordSize = 448;
+#else
 constexpr uint32_t RecordSize = 428;
+#endif
 struct MemberRecord {
     std::string method; // the 8 bytes as they are
     uint32_t position = 0;
@@ -62,6 +69,7 @@ struct MemberRecord {
     std::vector<uint8_t> path;     // all 200 bytes
     std::vector<uint8_t> filename; // all 200 bytes
     uint32_t crc = 0;
+    bool highHalvesZero = true; // 64-bit records: the numbers' upper halves and the padding
     std::string Name() const; // filename up to its terminator
 };
 MemberRecord ReadRecord(const uint8_t* bytes);

@@ -12,18 +12,22 @@
 namespace quorlend::host {
 namespace {
 
-TEST(HostModule, LoadsAndExportsTheSixNamesWithOrdinalsInAlphabeticalOrder) {
+// The six names with ordinals 1-6 in alphabetical order, then the five wide
+// versions with 7-11.
+TEST(HostModule, LoadsAndExportsTheSixNamesThenTheWideOnesByOrdinal) {
     HMODULE module = LoadedModule();
     ASSERT_NE(module, nullptr) << ModulePath();
     const char* const names[] = {"ConfigurationDlg", "GetArchiveInfo", "GetFile",
-                                 "GetFileInfo",      "GetPluginInfo",  "IsSupported"};
-    for (WORD ordinal = 1; ordinal <= 6; ++ordinal) {
+                                 "GetFileInfo",      "GetPluginInfo",  "IsSupported",
+                                 "GetArchiveInfoW",  "GetFileInfoW",   "GetFileW",
+                                 "GetPluginInfoW",   "IsSupportedW"};
+    for (WORD ordinal = 1; ordinal <= 11; ++ordinal) {
         FARPROC byName = GetProcAddress(module, names[ordinal - 1]);
         FARPROC byOrdinal = GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
         EXPECT_NE(byName, nullptr) << names[ordinal - 1];
         EXPECT_EQ(byName, byOrdinal) << names[ordinal - 1] << " is not ordinal " << ordinal;
     }
-    EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(7)), nullptr);
+    EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(12)), nullptr);
     // The stdcall-decorated spellings are not what the host looks for.
     EXPECT_EQ(GetProcAddress(module, "GetPluginInfo@12"), nullptr);
     EXPECT_EQ(GetProcAddress(module, "_GetPluginInfo@12"), nullptr);
@@ -76,7 +80,11 @@ TEST(HostModule, CarriesTheVersionResource) {
         {"InternalName", "Quorlend"},
         {"ProductName", "Quorlend"},
         {"FileDescription", "Quorlend"},
+#if defined(_WIN64)
+        {"OriginalFilename", "QUORLEND.SPH"},
+#else
         {"OriginalFilename", "QUORLEND.SPI"},
+#endif
         {"Comments", "Ostrevane Archive Extractor."},
         {"FileVersion", "0.4.0.4"},
         {"ProductVersion", "0.4.0.4"},

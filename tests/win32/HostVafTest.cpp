@@ -202,7 +202,7 @@ TEST_F(HostVaf, FailedExtractionsLeaveTheHandleAlone) {
         int expected;
     };
     const Case cases[] = {
-        {&archive_, 24, 0, ResultNotImplemented},     // to a file: not offered
+        {&archive_, 24, 0x200, ResultNotImplemented}, // no destination of the interface
         {&archive_, 24, 0x101, ResultNotImplemented}, // from memory
         {&archive_, 24, 1, ResultNotImplemented},
         {&archive_, 25, 0x100, ResultUnknownFormat}, // no member there
