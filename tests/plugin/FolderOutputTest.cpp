@@ -82,7 +82,11 @@ TEST_F(FolderOutputTest, ReplacesAFileAndALinkOfTheMembersName) {
     fs::create_directory(out);
     TempDir::WriteTo(out + "/plain.txt", Text("an older file"));
     const std::string target = dir_.Write("target", Text("must stay"));
+    // Wine makes no symbolic links; the Windows module renames over a link
+    // the same way.
+#if !defined(_WIN32)
     fs::create_symlink(target, out + "/.._up.txt");
+#endif
     for (size_t i : {size_t(0), size_t(1)})
         ASSERT_EQ(GetFile(archive_.c_str(), positions_[i], const_cast<char*>(out.c_str()), 0,
                           nullptr, 0),
