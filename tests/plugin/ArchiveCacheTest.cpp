@@ -178,14 +178,6 @@ TEST_F(ArchiveCacheTest, PathTooLongToCacheIsServedWithoutCaching) {
     ASSERT_GT(longPath.size(), CachedPathLength);
 
     HostListing listing = ListArchive(longPath);
-#if defined(_WIN32)
-    // The ANSI file functions refuse paths longer than MAX_PATH, so no
-    // archive can be named this way: the call fails like any unreadable file
-    // and the cache keeps what it held.
-    EXPECT_EQ(listing.result, ResultUnknownFormat);
-    EXPECT_EQ(CachedPath(), cached);
-    return;
-#endif
     ASSERT_EQ(listing.result, ResultOk);
     EXPECT_EQ(listing.members.size(), 4u);
     HostMember member = ExtractMember(longPath, listing.members[3].position);
@@ -197,9 +189,6 @@ TEST_F(ArchiveCacheTest, PathTooLongToCacheIsServedWithoutCaching) {
 }
 
 TEST_F(ArchiveCacheTest, PathOfExactlyTheCapacityIsCached) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "the ANSI file functions refuse paths longer than MAX_PATH (260)";
-#endif
     std::string folder = DeepFolder(dir_.path(), 200);
     std::string name(CachedPathLength - folder.size() - 1, 'n');
     std::string path = folder + "/" + name;
