@@ -1,8 +1,9 @@
 #!/bin/bash
 # Installs what a Debian 12 machine needs to build and test Quorlend: the
-# native compilers and libraries, the MinGW-w64 cross compilers, and Wine with
-# 32-bit support. Quick and quiet when everything is already there: apt-get
-# runs only for packages that are missing.
+# native compilers and libraries, the MinGW-w64 cross compilers for the 32-
+# and the 64-bit module, and Wine with its 32- and 64-bit loaders. Quick and
+# quiet when everything is already there: apt-get runs only for packages that
+# are missing.
 #   setup.sh           install what is missing
 #   setup.sh --check   only list what is missing (exit status 1 if anything)
 #   setup.sh --native  only what the native build and tool need
@@ -22,7 +23,8 @@ if ((!native_only)); then
     packages+=(
         clang clang-format libbenchmark-dev libclang-rt-14-dev
         g++-mingw-w64-i686-posix binutils-mingw-w64-i686
-        wine wine32:i386 xvfb imagemagick python3-pil
+        g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+        wine wine32:i386 wine64 xvfb imagemagick python3-pil
     )
 fi
 

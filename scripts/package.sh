@@ -1,0 +1,41 @@
+#!/bin/bash
+# Builds both Windows modules in release form (stripped) and writes the
+# package a user installs: dist/quorlend-VERSION-windows.zip with
+# QUORLEND.SPI, QUORLEND.SPH and README.txt. The version is the project's one
+# version number (CMakeLists.txt), which also feeds the modules' version
+# resources. Each module is checked as a host's loader sees it first.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+scripts/setup.sh
+
+version=$(sed -nE 's/^project\(Quorlend VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
+[[ -n $version ]] || { echo "package: no version in CMakeLists.txt" >&2; exit 1; }
+stage=build/package
+rm -rf "$stage"
+mkdir -p "$stage/files" dist
+
+# module toolchain prefix
+build_module() {
+    local name=$1 toolchain=$2 prefix=$3
+    local dir=build/release-$name
+    cmake -S . -B "$dir" -G Ninja --toolchain "cmake/$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DQUORLEND_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$dir" --target quorlend_spi -j "$(nproc)" >/dev/null
+    local module
+    module=$(find "$dir/plugin" -maxdepth 1 -name 'QUORLEND.SP?' | head -n 1)
+    "$prefix-strip" --strip-all -o "$stage/files/$(basename "$module")" "$module"
+    tests/win32/check-module-file.sh "$prefix-objdump" "$stage/files/$(basename "$module")" \
+        "$version" >/dev/null
+    printf '%s %s bytes\n' "$(basename "$module")" "$(stat -c %s "$stage/files/$(basename "$module")")"
+}
+
+build_module win32 mingw-w64-i686.cmake i686-w64-mingw32
+build_module win64 mingw-w64-x86_64.cmake x86_64-w64-mingw32
+sed "s/@VERSION@/$version/" packaging/README.txt | sed 's/$/\r/' >"$stage/files/README.txt"
+
+zip=dist/quorlend-$version-windows.zip
+rm -f "$zip"
+(cd "$stage/files" && python3 -m zipfile -c "$root/$zip" QUORLEND.SPI QUORLEND.SPH README.txt)
+echo "wrote $zip"
