@@ -25,10 +25,6 @@ public:
     uint8_t* Lock() {
         return handle_ ? static_cast<uint8_t*>(platform::LockMovable(handle_)) : nullptr;
     }
-    void Unlock() {
-        if (handle_)
-            platform::UnlockMovable(handle_);
-    }
     // Brings the lock count to 0 whatever the producer left, as the host
     // expects to receive its blocks.
     void UnlockFully() {
