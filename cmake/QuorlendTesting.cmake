@@ -1,5 +1,5 @@
 # quorlend_add_test(<name> SOURCES <files...> [LIBRARIES <libs...>])
-# A GoogleTest program linked with the hooked platform backend, registered
+# A GoogleTest program linked with the hooked platform variant, registered
 # with CTest as one test (it runs all its cases). Cross builds run it through
 # CMAKE_CROSSCOMPILING_EMULATOR. Native test programs run with
 # XDG_CONFIG_HOME pointed at a private folder of their own.
@@ -41,8 +41,8 @@ endfunction()
 function(quorlend_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} quorlend_test_support ${QUORLEND_GTEST_LIBS})
-  quorlend_use_platform(${name} HOOKED)
+  target_link_libraries(${name} PRIVATE
+    ${ARG_LIBRARIES} quorlend_test_support ${QUORLEND_GTEST_LIBS} quorlend_platform_hooked)
   if(NOT WIN32)
     # Module detach saves the colour: keep every test out of the real
     # user's settings file.

@@ -21,15 +21,12 @@ public:
     // Open, then Size: what every probe and index load starts with.
     Result OpenSized(const char* path, uint32_t& size);
     void Close();
-    bool IsOpen() const { return handle_ != nullptr; }
 
     // The 32-bit size; ResultReadError when the platform reports failure.
     Result Size(uint32_t& size) const;
     Result SeekTo(uint32_t position) const;
     Result ReadExact(void* buffer, uint32_t count) const;
     Result ReadAt(uint32_t position, void* buffer, uint32_t count) const;
-
-    platform::FileHandle handle() const { return handle_; }
 
 private:
     platform::FileHandle handle_ = nullptr;

@@ -28,10 +28,6 @@ public:
     }
     // The bytes the last Lock gave, while the block stays locked; else null.
     uint8_t* bytes() const { return bytes_; }
-    void Unlock() {
-        if (handle_)
-            platform::UnlockMovable(handle_);
-    }
     // Brings the lock count to 0 whatever the producer left, as the host
     // expects to receive its blocks.
     void UnlockFully() {

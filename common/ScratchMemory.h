@@ -7,13 +7,6 @@
 
 namespace quorlend {
 
-inline void* AllocScratch(uint32_t size) {
-    return platform::AllocFixed(size, false);
-}
-inline void FreeScratch(void* block) {
-    platform::FreeFixed(block);
-}
-
 class ScratchBlock {
 public:
     ScratchBlock() = default;
@@ -29,7 +22,7 @@ public:
         return data_ != nullptr;
     }
     void Release() {
-        FreeScratch(data_);
+        platform::FreeFixed(data_);
         data_ = nullptr;
         size_ = 0;
     }

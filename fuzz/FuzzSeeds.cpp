@@ -65,11 +65,10 @@ std::vector<Seed> DiffSeeds() {
                          DiffImage(2, 2, bits, ops.bytes())});
     }
     seeds.push_back({"fuzz_diff_to_bmp", "only-end", DiffImage(640, 480, 32, {0, 1})});
-    // The small-pictures target: width, height and bit count bytes, then the
-    // operations (it puts the same bytes behind the header).
-    seeds.push_back(
-        {"fuzz_diff_small_pictures", "two-by-two-32", {2, 0, 2, 0, 32, 0, 0, 3, 1, 2, 3, 4, 5, 6,
-                                                       7, 8, 0, 0, 1,  0, 2, 9, 9, 9, 9, 0, 1}});
+    // A stream that runs off the end of its 2 x 2 picture at once.
+    seeds.push_back({"fuzz_diff_to_bmp", "two-by-two-32",
+                     DiffImage(2, 2, 32, {2, 0, 2, 0, 32, 0, 0, 3, 1, 2, 3, 4, 5, 6,
+                                          7, 8, 0, 0, 1,  0, 2, 9, 9, 9, 9, 0, 1, 0})});
     seeds.push_back({"fuzz_diff_to_bmp", "odd-width-24",
                      DiffImage(13, 3, 24, {5, 0, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9})});
     return seeds;
@@ -81,8 +80,8 @@ Bytes Text(const std::string& text) {
 
 // Member streams in both forms: text, a run that fills the dictionary's
 // early entries, DIFF images of every bit count, with a small block reset
-// interval and without the end mark; the LZW target gets each behind an
-// output cap, the BIN and VCT targets an archive per DIFF bit count.
+// interval and without the end mark; the LZW target gets each behind a few
+// output caps, the BIN and VCT targets an archive per DIFF bit count.
 std::vector<Seed> LzwSeeds() {
     std::vector<Seed> seeds;
     testing::LzwEncodeOptions plain;
@@ -105,16 +104,12 @@ std::vector<Seed> LzwSeeds() {
             {"diff-" + std::to_string(bits),
              testing::LzwEncode(hardening::SmallDiffImage(bits), bits % 2 ? plain : acp)});
     for (const auto& [name, stored] : members) {
-        for (uint32_t cap : {32u, 0x10000u}) {
+        for (uint32_t cap : {32u, 0x1000u, 0x10000u}) {
             ByteWriter input;
             input.Le32(cap).Bytes(stored);
             seeds.push_back(
                 {"fuzz_lzw_member", name + "-cap" + std::to_string(cap), input.bytes()});
         }
-        // The expander-against-oracle target: a 16-bit cap in units of 4.
-        ByteWriter input;
-        input.Le16(0x400).Bytes(stored);
-        seeds.push_back({"fuzz_lzw_expander_oracle", name, input.bytes()});
     }
     for (uint16_t bits : {1, 4, 8, 16, 24, 32}) {
         const Bytes stored = testing::LzwEncode(hardening::SmallDiffImage(bits), acp);

@@ -25,8 +25,6 @@ public:
     // left locked in `output`; size becomes N. Null (size 0, output empty)
     // when N is 0, the header is not all there, or the block cannot be had.
     uint8_t* Expand(MovableBlock& output, uint32_t& size);
-    void ResetDictionary() { expander_.ResetDictionary(); }
-    bool ReadBits(uint32_t count, uint32_t& value) { return expander_.ReadBits(count, value); }
 
 private:
     ScratchBlock compressed_;

@@ -29,6 +29,5 @@ constexpr uint32_t LzwWorkAreaSize = 420276; // each of the dictionary and the d
 // at the bottom for a code not yet defined.
 constexpr uint32_t LzwLongestString = (LzwDictionaryEntries - LzwFirstEntry) + 3;
 static_assert(LzwLongestString <= LzwWorkAreaSize, "the decode stack holds every string");
-static_assert(LzwLongestString < (1u << 24), "string lengths fit the entry's 24-bit field");
 
 } // namespace quorlend

@@ -7,9 +7,9 @@
 // open.
 #include "platform/FaultHooks.h"
 #include "plugin/ModuleEntry.h"
-#include "tests/formats/ExportCalls.h"
 #include "tests/support/ArchiveWriters.h"
 #include "tests/support/DiffEncoder.h"
+#include "tests/support/DirectHost.h"
 #include "tests/support/FaultSweep.h"
 #include "tests/support/LzwEncoder.h"
 #include "tests/support/SampleData.h"
@@ -44,7 +44,7 @@ DiffImage SmallImage() {
     return image;
 }
 
-class FormatFaults : public ::testing::Test {
+class FormatFaults : public HostTest {
 protected:
     void SetUp() override {
         text_ = EnglishLikeText(6000);
@@ -73,31 +73,46 @@ protected:
         EXPECT_GT(points, 10u);
     }
 
-    ModuleSession session_;
-    TempDir dir_;
     Bytes text_, diff_;
     std::string bin_, vct_, other_;
 };
 
+// The listing block as the host must get it, with every broken promise a
+// test failure.
+void ExpectSoundListing(const HostListing& listing) {
+    if (listing.result != ResultOk) {
+        EXPECT_TRUE(listing.handleUntouched) << "a failure wrote the host's variable";
+        return;
+    }
+    EXPECT_EQ(listing.lockCount, 0u) << "handed over locked";
+    EXPECT_TRUE(listing.WellFormed()) << "a block of " << listing.blockSize << " bytes for "
+                                      << listing.records.size() << " records";
+}
+
+void ExpectSoundMember(const HostMember& member) {
+    if (member.result != ResultOk) {
+        EXPECT_TRUE(member.handleUntouched) << "a failure wrote the host's variable";
+        return;
+    }
+    EXPECT_EQ(member.lockCount, 0u) << "handed over locked";
+}
+
 TEST_F(FormatFaults, Listings) {
     for (const std::string* path : {&bin_, &vct_}) {
         SCOPED_TRACE(*path);
-        Listing clean = ListThroughExports(*path);
+        const HostListing clean = host_.List(*path);
         ASSERT_EQ(clean.result, ResultOk);
-        Sweep([&] { ASSERT_EQ(ListThroughExports(other_).result, ResultOk); },
+        Sweep([&] { ASSERT_EQ(host_.List(other_).result, ResultOk); },
               [&](const FailurePoint& point) {
-                  bool fired = false;
-                  Listing listing = ListThroughExports(*path, &fired);
-                  if (!fired) {
+                  const HostListing listing = host_.List(*path);
+                  ExpectSoundListing(listing);
+                  if (!LastDirectCall().fired) {
                       EXPECT_EQ(listing.result, ResultOk) << "nothing failed";
                   } else if (listing.result != ResultOk) {
                       EXPECT_TRUE(IsCodeFor(point.operation, listing.result)) << listing.result;
                   }
                   if (listing.result == ResultOk) {
-                      EXPECT_EQ(listing.records.size(), clean.records.size());
-                      for (size_t k = 0; k < clean.records.size() && k < listing.records.size();
-                           ++k)
-                          EXPECT_TRUE(SameRecord(listing.records[k], clean.records[k]));
+                      EXPECT_EQ(listing.records, clean.records);
                   }
               });
     }
@@ -105,22 +120,21 @@ TEST_F(FormatFaults, Listings) {
 
 TEST_F(FormatFaults, Extractions) {
     for (const std::string* path : {&bin_, &vct_}) {
-        Listing clean = ListThroughExports(*path);
+        const HostListing clean = host_.List(*path);
         ASSERT_EQ(clean.result, ResultOk);
         for (size_t k = 0; k < clean.records.size(); ++k) {
             SCOPED_TRACE(*path + " member " + std::to_string(k));
-            Extracted expected = ExtractThroughExports(*path, clean.records[k].position);
+            const HostMember expected = host_.Extract(*path, clean.records[k].position);
             ASSERT_EQ(expected.result, ResultOk);
             const bool picture = k == 1;
             if (picture) {
-                ASSERT_EQ(expected.bytes->size(), 54u + 6 * 3 * 4);
+                ASSERT_EQ(expected.bytes.size(), 54u + 6 * 3 * 4);
             }
-            Sweep([&] { ASSERT_EQ(ListThroughExports(*path).result, ResultOk); },
+            Sweep([&] { ASSERT_EQ(host_.List(*path).result, ResultOk); },
                   [&](const FailurePoint& point) {
-                      bool fired = false;
-                      Extracted got =
-                          ExtractThroughExports(*path, clean.records[k].position, &fired);
-                      if (!fired) {
+                      const HostMember got = host_.Extract(*path, clean.records[k].position);
+                      ExpectSoundMember(got);
+                      if (!LastDirectCall().fired) {
                           EXPECT_EQ(got.result, ResultOk) << "nothing failed";
                           EXPECT_EQ(got.bytes, expected.bytes);
                       } else if (got.result != ResultOk) {

@@ -5,7 +5,7 @@
 // aborts if any thread enters its lock twice.
 #include "platform/FaultHooks.h"
 #include "plugin/ModuleEntry.h"
-#include "tests/hardening/HostCalls.h"
+#include "tests/hardening/HostCallSequence.h"
 #include "tests/hardening/RepresentativeArchives.h"
 #include "tests/support/ArchiveWriters.h"
 #include "tests/support/TempFiles.h"
@@ -52,14 +52,15 @@ TEST(ConcurrencyStress, SixteenThreadsSeeWhatOneThreadSees) {
     const int32_t baseBlocks = faults::LiveBlocks();
     const int32_t baseFiles = faults::OpenFiles();
     auto module = std::make_unique<ModuleSession>();
+    Host& host = testing::TheHost();
 
     std::vector<StressArchive> archives;
     for (const RepresentativeArchive& archive : StressArchives()) {
         StressArchive stress;
         stress.path = dir.Write(archive.fileName, archive.bytes);
-        stress.calls = HostCallsFor(stress.path);
+        stress.calls = HostCallsFor(host, stress.path);
         for (const HostCall& call : stress.calls)
-            stress.reference.push_back(PerformAndCollect(call, stress.path));
+            stress.reference.push_back(Perform(host, call, stress.path));
         ASSERT_GT(stress.calls.size(), 2u) << archive.fileName << " lists no members";
         // The threads must compare member bytes, not failures that every
         // interleaving gives alike.
@@ -67,7 +68,7 @@ TEST(ConcurrencyStress, SixteenThreadsSeeWhatOneThreadSees) {
         for (size_t i = 0; i < stress.calls.size(); ++i)
             membersDelivered += stress.calls[i].kind == CallKind::Extract &&
                                 stress.reference[i].result == 0 &&
-                                !stress.reference[i].output.empty();
+                                !stress.reference[i].bytes.empty();
         ASSERT_GT(membersDelivered, 0u) << archive.fileName << " delivers no member";
         archives.push_back(std::move(stress));
     }
@@ -85,20 +86,20 @@ TEST(ConcurrencyStress, SixteenThreadsSeeWhatOneThreadSees) {
         for (uint32_t round = 0; round < RoundsPerThread; ++round) {
             const StressArchive& archive = archives[random() % archives.size()];
             const size_t which = random() % archive.calls.size();
-            HostOutcome got = PerformAndCollect(archive.calls[which], archive.path);
+            HostOutcome got = Perform(host, archive.calls[which], archive.path);
             const HostOutcome& want = archive.reference[which];
-            if (got.result != want.result || got.output != want.output || !got.unlocked ||
+            if (got.result != want.result || !got.SameOutput(want) || !got.unlocked ||
                 !got.outputUntouched) {
                 if (mismatches.fetch_add(1) == 0) {
                     std::lock_guard<std::mutex> hold(firstMismatchGuard);
                     firstMismatch =
                         archive.calls[which].Describe() + " on " + archive.path + ": result " +
                         std::to_string(got.result) + ", expected " + std::to_string(want.result) +
-                        ", " + std::to_string(got.output.size()) + " bytes, expected " +
-                        std::to_string(want.output.size()) + (got.unlocked ? "" : ", locked") +
+                        ", " + std::to_string(got.bytes.size()) + " bytes, expected " +
+                        std::to_string(want.bytes.size()) + (got.unlocked ? "" : ", locked") +
                         (got.outputUntouched ? "" : ", output written");
-                    for (size_t i = 0; i < got.output.size() && i < want.output.size(); ++i)
-                        if (got.output[i] != want.output[i]) {
+                    for (size_t i = 0; i < got.bytes.size() && i < want.bytes.size(); ++i)
+                        if (got.bytes[i] != want.bytes[i]) {
                             firstMismatch += " first difference at " + std::to_string(i);
                             break;
                         }

@@ -3,18 +3,20 @@
 // read also coming up one byte short). For every single failure point: the
 // result is a code allowed for the step that failed, the host's output is
 // untouched, the cache holds what the rules say, and nothing is left alive.
+#include "tests/support/FaultSweep.h"
 #include "platform/FaultHooks.h"
 #include "plugin/ArchiveCache.h"
 #include "plugin/ModuleEntry.h"
-#include "tests/hardening/HostCalls.h"
+#include "tests/hardening/HostCallSequence.h"
 #include "tests/hardening/RepresentativeArchives.h"
+#include "tests/support/DirectHost.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace quorlend::hardening {
 namespace {
@@ -23,29 +25,14 @@ namespace faults = platform::faults;
 using faults::Operation;
 using faults::ReadFault;
 
-struct FaultKind {
-    Operation operation;
-    ReadFault readFault;
-    const char* name;
-};
+using testing::CodeOf;
+using testing::FailurePoint;
+using testing::FaultKind;
+using testing::HostCallFaults;
 
-constexpr FaultKind FaultKinds[] = {
-    {Operation::Allocation, ReadFault::Fail, "allocation"},
-    {Operation::Lock, ReadFault::Fail, "lock"},
-    {Operation::Open, ReadFault::Fail, "open"},
-    {Operation::SizeQuery, ReadFault::Fail, "size query"},
-    {Operation::Seek, ReadFault::Fail, "seek"},
-    {Operation::Read, ReadFault::Fail, "read"},
-    {Operation::Read, ReadFault::Short, "short read"},
-};
-constexpr size_t FaultKindCount = sizeof FaultKinds / sizeof FaultKinds[0];
-
-// The code of the step that failed: memory steps report ResultNoMemory, file
-// steps ResultReadError.
-int CodeOf(const FaultKind& fault) {
-    return fault.operation == Operation::Allocation || fault.operation == Operation::Lock
-               ? ResultNoMemory
-               : ResultReadError;
+const char* NameOf(const FaultKind& fault) {
+    return fault.readFault == ReadFault::Short ? "short read"
+                                               : faults::OperationName(fault.operation);
 }
 
 bool StartsWith(const std::vector<uint8_t>& bytes, const char* prefix) {
@@ -55,12 +42,10 @@ bool StartsWith(const std::vector<uint8_t>& bytes, const char* prefix) {
 
 enum class CacheHolds { Previous, Target };
 
-using CallCounts = std::array<uint32_t, faults::OperationCount>;
-
 struct Trial {
     HostOutcome outcome;
     bool fired = false;
-    CallCounts calls{};
+    testing::CallCounts calls{};
     CacheSnapshot cache{};
 };
 
@@ -69,28 +54,34 @@ struct Paths {
     std::string target;
 };
 
-// One call in a freshly attached module whose cache holds `holds`, with the
-// failure armed around the call alone (or nothing armed).
-Trial RunTrial(const HostCall& call, const Paths& paths, CacheHolds holds, const FaultKind* fault,
-               uint32_t callNumber) {
-    Trial trial;
-    ModuleSession module;
-    EXPECT_EQ(PrimeCache(paths.previous), 0);
+// A freshly attached module whose cache holds `holds`, for one call.
+void Prepare(std::optional<ModuleSession>& module, const Paths& paths, CacheHolds holds) {
+    module.emplace();
+    EXPECT_EQ(PrimeCache(testing::TheHost(), paths.previous), 0);
     if (holds == CacheHolds::Target) {
-        EXPECT_EQ(PrimeCache(paths.target), 0);
+        EXPECT_EQ(PrimeCache(testing::TheHost(), paths.target), 0);
     }
-    if (fault)
-        faults::Arm(fault->operation, callNumber, fault->readFault);
-    else
-        faults::Disarm();
-    RawOutcome raw = Perform(call, paths.target);
-    trial.fired = faults::Fired();
-    for (uint32_t op = 0; op < faults::OperationCount; ++op)
-        trial.calls[op] = faults::Calls(Operation(op));
-    faults::Disarm();
-    trial.outcome = Collect(call, raw);
+}
+
+// The call, with whatever failure is armed around the module's part of it
+// alone (the direct host stops it as the module returns); then the module
+// is detached.
+Trial Attempt(std::optional<ModuleSession>& module, const HostCall& call, const Paths& paths) {
+    Trial trial;
+    trial.outcome = Perform(testing::TheHost(), call, paths.target);
+    trial.fired = testing::LastDirectCall().fired;
+    trial.calls = testing::LastDirectCall().calls;
     trial.cache = SnapshotArchiveCache();
+    module.reset();
     return trial;
+}
+
+// One call with nothing armed.
+Trial RunTrial(const HostCall& call, const Paths& paths, CacheHolds holds) {
+    std::optional<ModuleSession> module;
+    Prepare(module, paths, holds);
+    faults::Disarm();
+    return Attempt(module, call, paths);
 }
 
 // Where the n-th call of an operation falls within a host call: in the probe
@@ -139,12 +130,12 @@ protected:
         {
             ModuleSession module;
             faults::Disarm();
-            (void)PerformAndCollect({CallKind::IsSupported, "", 0}, paths_.target);
-            probeCalls = faults::Calls(op);
+            (void)Perform(testing::TheHost(), {CallKind::IsSupported, "", 0}, paths_.target);
+            probeCalls = testing::LastDirectCall().calls[uint32_t(op)];
         }
 
-        Trial reference = RunTrial(call, paths_, holds, nullptr, 0);
-        Trial warm = RunTrial(call, paths_, CacheHolds::Target, nullptr, 0);
+        Trial reference = RunTrial(call, paths_, holds);
+        Trial warm = RunTrial(call, paths_, CacheHolds::Target);
         const uint32_t total = reference.calls[uint32_t(op)];
         const uint32_t loadCalls =
             holds == CacheHolds::Previous && call.kind != CallKind::IsSupported
@@ -153,29 +144,31 @@ protected:
         const std::string& stateCache =
             holds == CacheHolds::Target ? paths_.target : paths_.previous;
 
-        uint32_t fired = 0;
-        for (uint32_t n = 1;; ++n) {
-            const Region region = n <= probeCalls ? Region::Probe
-                                  : n <= probeCalls + loadCalls
-                                      ? (n <= 2 * probeCalls ? Region::LoadProbe : Region::Load)
-                                      : Region::Step;
-            const std::string where = call.Describe() + " with the cache holding " +
-                                      (holds == CacheHolds::Target ? "it" : "another archive") +
-                                      ", " + fault.name + " " + std::to_string(n) + " of " +
-                                      std::to_string(total) + " failing (" + RegionName(region) +
-                                      ")";
-            SCOPED_TRACE(where);
-            Trial trial = RunTrial(call, paths_, holds, &fault, n);
-            ExpectNothingAlive(where);
-            if (!trial.fired) {
-                EXPECT_EQ(n, total + 1) << "the sweep ended before every call was failed";
-                return fired;
-            }
-            ++fired;
-            Check(call, holds, fault, region, reference, trial, stateCache);
-            if (::testing::Test::HasFailure())
-                return fired; // one report per failure kind is enough to go on
-        }
+        std::optional<ModuleSession> module;
+        const testing::SweepCounts counts = testing::SweepFaults(
+            {fault}, [&] { Prepare(module, paths_, holds); },
+            [&](const FailurePoint& point) {
+                const uint32_t n = point.call;
+                const Region region = n <= probeCalls ? Region::Probe
+                                      : n <= probeCalls + loadCalls
+                                          ? (n <= 2 * probeCalls ? Region::LoadProbe : Region::Load)
+                                          : Region::Step;
+                const std::string where = call.Describe() + " with the cache holding " +
+                                          (holds == CacheHolds::Target ? "it" : "another archive") +
+                                          ", " + NameOf(fault) + " " + std::to_string(n) + " of " +
+                                          std::to_string(total) + " failing (" +
+                                          RegionName(region) + ")";
+                SCOPED_TRACE(where);
+                Trial trial = Attempt(module, call, paths_);
+                ExpectNothingAlive(where);
+                if (!trial.fired) {
+                    EXPECT_EQ(n, total + 1) << "the sweep ended before every call was failed";
+                    return;
+                }
+                Check(call, holds, fault, region, reference, trial, stateCache);
+            },
+            /*stopAtTestFailure=*/true); // one report per failure kind is enough to go on
+        return counts.total;
     }
 
     void Check(const HostCall& call, CacheHolds holds, const FaultKind& fault, Region region,
@@ -190,18 +183,18 @@ protected:
         EXPECT_TRUE(got.result == ResultOk || got.result == ResultUnknownFormat ||
                     got.result == ResultNoMemory || got.result == ResultReadError)
             << "result " << got.result;
-        const bool memoryFault = CodeOf(fault) == ResultNoMemory;
+        const bool memoryFault = CodeOf(fault.operation) == ResultNoMemory;
         const bool lzw = GetParam().lzwMembers;
         if (got.result == ResultOk) {
             // A failure the call got over must not change what it delivers,
             // except the one the LZW decoder is made to get over: a DIFF
             // image whose BMP block cannot be had comes out unconverted.
             EXPECT_EQ(reference.outcome.result, ResultOk) << "succeeded where it cannot";
-            if (got.output != reference.outcome.output) {
+            if (!got.SameOutput(reference.outcome)) {
                 const bool unconvertedDiff = lzw && memoryFault && region == Region::Step &&
                                              call.kind == CallKind::Extract &&
-                                             StartsWith(reference.outcome.output, "BM") &&
-                                             StartsWith(got.output, "DIFF");
+                                             StartsWith(reference.outcome.bytes, "BM") &&
+                                             StartsWith(got.bytes, "DIFF");
                 EXPECT_TRUE(unconvertedDiff) << "delivered other bytes";
             }
             EXPECT_TRUE(got.unlocked) << "block handed over locked";
@@ -209,7 +202,7 @@ protected:
             return;
         }
         EXPECT_TRUE(got.outputUntouched) << "the host's output was written on a failure";
-        const int code = CodeOf(fault);
+        const int code = CodeOf(fault.operation);
         // The LZW decoder reports an output block it cannot have as
         // ResultUnknownFormat, in the listing's peek and in extraction alike.
         const bool decoderOutputLost = lzw && memoryFault && got.result == ResultUnknownFormat;
@@ -259,16 +252,17 @@ TEST_P(FaultSweep, EveryFailurePointOfEveryHostCall) {
     std::vector<HostCall> calls;
     {
         ModuleSession module;
-        calls = HostCallsFor(paths_.target);
+        calls = HostCallsFor(testing::TheHost(), paths_.target);
     }
     ASSERT_GT(calls.size(), 2u) << "the representative archive lists no members";
 
-    uint32_t perKind[FaultKindCount] = {};
+    const std::vector<FaultKind>& kinds = HostCallFaults();
+    std::vector<uint32_t> perKind(kinds.size());
     uint32_t all = 0;
     for (const HostCall& call : calls)
         for (CacheHolds holds : {CacheHolds::Previous, CacheHolds::Target})
-            for (size_t f = 0; f < FaultKindCount; ++f) {
-                uint32_t fired = Sweep(call, holds, FaultKinds[f]);
+            for (size_t f = 0; f < kinds.size(); ++f) {
+                uint32_t fired = Sweep(call, holds, kinds[f]);
                 perKind[f] += fired;
                 all += fired;
             }
@@ -276,8 +270,8 @@ TEST_P(FaultSweep, EveryFailurePointOfEveryHostCall) {
 
     std::printf("[ sweep    ] %s: %u failure points over %zu host calls (", GetParam().kind.c_str(),
                 all, calls.size());
-    for (size_t f = 0; f < FaultKindCount; ++f)
-        std::printf("%s%s %u", f ? ", " : "", FaultKinds[f].name, perKind[f]);
+    for (size_t f = 0; f < kinds.size(); ++f)
+        std::printf("%s%s %u", f ? ", " : "", NameOf(kinds[f]), perKind[f]);
     std::printf(")\n");
 }
 

@@ -1,14 +1,11 @@
-// What the listing promises is what extraction delivers: for every member of
-// every archive the project's writers make that extracts, the block's size
+// What the listing promises is what extraction delivers, natively and
+// through the loaded module: for every member of every archive the project's
+// writers make that extracts, the block's size (GlobalSize under Wine)
 // equals the listed filesize and the one GetFileInfo gives.
-#include "plugin/Exports.h"
 #include "tests/hardening/RepresentativeArchives.h"
-#include "tests/support/HostCalls.h"
+#include "tests/support/Host.h"
 #include "tests/support/ListedSizeArchives.h"
-#include "tests/support/ModuleFixture.h"
 #include "tests/support/ReplacedArchives.h"
-
-#include <cstring>
 
 namespace quorlend::testing {
 namespace {
@@ -30,41 +27,42 @@ ListedSizeException ExceptionOf(const ListedSizeArchive& archive, uint32_t index
     return ListedSizeException::None;
 }
 
-class ListedSizeTest : public ModuleTest {};
+class ListedSize : public HostTest {};
 
-TEST_F(ListedSizeTest, EveryDeliveredBlockHasTheListedSize) {
+TEST_F(ListedSize, EveryDeliveredBlockHasTheListedSize) {
     for (const ListedSizeArchive& archive : EveryArchive()) {
         SCOPED_TRACE(archive.fileName);
         const std::string path = dir_.Write(archive.fileName, archive.bytes);
-        HostListing listing = ListArchive(path);
-        ASSERT_EQ(listing.result, ResultOk);
+        const std::vector<HostRecord> records = ListRecords(host_, path);
+        ASSERT_FALSE(records.empty());
         uint32_t delivered = 0;
-        for (uint32_t k = 0; k < listing.members.size(); ++k) {
-            const FileInfo& record = listing.members[k];
-            SCOPED_TRACE(std::string("member ") + std::to_string(k) + " " + record.filename);
+        for (uint32_t k = 0; k < records.size(); ++k) {
+            const HostRecord& record = records[k];
+            SCOPED_TRACE("member " + std::to_string(k) + " " + record.Name());
             const ListedSizeException exception = ExceptionOf(archive, k);
             // Lookup by position finds the first member there, and lookup by
             // name the first of that name.
             bool sharedPosition = false, sharedName = false;
             for (uint32_t j = 0; j < k; ++j) {
-                sharedPosition |= listing.members[j].position == record.position;
-                sharedName |= std::strcmp(listing.members[j].filename, record.filename) == 0;
+                sharedPosition |= records[j].position == record.position;
+                sharedName |= records[j].Name() == record.Name();
             }
-            HostMember member = ExtractMember(path, record.position);
+            const HostMember member = host_.Extract(path, record.position);
             if (member.result != ResultOk || sharedPosition)
                 continue;
             if (exception != ListedSizeException::None) {
-                EXPECT_NE(member.bytes.size(), record.filesize)
+                EXPECT_NE(member.blockSize, record.filesize)
                     << Describe(exception) << " no longer differs: take it off the exceptions";
                 continue;
             }
             ++delivered;
+            EXPECT_EQ(member.blockSize, record.filesize);
             EXPECT_EQ(member.bytes.size(), record.filesize);
             if (sharedName)
                 continue;
-            FileInfo info;
-            ASSERT_EQ(GetFileInfo(path.c_str(), 0, record.filename, 0, &info), ResultOk);
-            EXPECT_EQ(info.filesize, record.filesize);
+            const HostLookup lookup = host_.Lookup(path, record.Name());
+            ASSERT_EQ(lookup.result, ResultOk);
+            EXPECT_EQ(lookup.record.filesize, record.filesize);
         }
         EXPECT_GT(delivered, 0u) << "no member of the archive was delivered";
     }

@@ -4,7 +4,7 @@
 #include "plugin/ArchiveCache.h"
 #include "plugin/Exports.h"
 #include "plugin/ModuleEntry.h"
-#include "tests/hardening/HostCalls.h"
+#include "tests/hardening/HostCallSequence.h"
 #include "tests/hardening/RepresentativeArchives.h"
 #include "tests/support/TempFiles.h"
 
@@ -49,7 +49,7 @@ TEST_P(LockDiscipline, ArchiveCallsProbeBeforeTakingTheLock) {
     const uint32_t probeOpens = faults::Calls(faults::Operation::Open);
     ASSERT_GT(probeOpens, 0u);
 
-    for (const HostCall& call : HostCallsFor(path_)) {
+    for (const HostCall& call : HostCallsFor(testing::TheHost(), path_)) {
         if (call.kind == CallKind::IsSupported)
             continue;
         SCOPED_TRACE(call.Describe());
@@ -57,8 +57,8 @@ TEST_P(LockDiscipline, ArchiveCallsProbeBeforeTakingTheLock) {
         {
             CacheSession held;
             faults::Disarm();
-            outcome =
-                std::async(std::launch::async, [&] { return PerformAndCollect(call, path_); });
+            outcome = std::async(std::launch::async,
+                                 [&] { return Perform(testing::TheHost(), call, path_); });
             // The call's probe chain opens the file while this thread still
             // holds the lock; then the call waits for it.
             const auto deadline = std::chrono::steady_clock::now() + Patience;
@@ -70,7 +70,7 @@ TEST_P(LockDiscipline, ArchiveCallsProbeBeforeTakingTheLock) {
             EXPECT_EQ(outcome.wait_for(0s), std::future_status::timeout)
                 << "the call finished without waiting for the lock";
         }
-        EXPECT_EQ(outcome.get().result, PerformAndCollect(call, path_).result);
+        EXPECT_EQ(outcome.get().result, Perform(testing::TheHost(), call, path_).result);
     }
 }
 

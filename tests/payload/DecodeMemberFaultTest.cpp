@@ -8,6 +8,7 @@
 #include "plugin/Settings.h"
 #include "tests/payload/DecodeHelpers.h"
 #include "tests/support/DiffEncoder.h"
+#include "tests/support/FaultSweep.h"
 #include "tests/support/HostBlocks.h"
 #include "tests/support/LzwEncoder.h"
 #include "tests/support/SampleData.h"
@@ -77,44 +78,35 @@ TEST(DecodeMemberFaults, EachStepFailsWithItsCode) {
         const int32_t blocksBefore = faults::LiveBlocks();
         const int32_t filesBefore = faults::OpenFiles();
 
-        for (Operation op :
-             {Operation::Allocation, Operation::Lock, Operation::Seek, Operation::Read}) {
-            for (faults::ReadFault kind : {faults::ReadFault::Fail, faults::ReadFault::Short}) {
-                if (kind == faults::ReadFault::Short && op != Operation::Read)
-                    continue;
-                for (uint32_t n = 1;; ++n) {
-                    SCOPED_TRACE(std::string(faults::OperationName(op)) + " #" + std::to_string(n) +
-                                 (member.diff ? " (DIFF)" : ""));
-                    faults::Arm(op, n, kind);
-                    auto sentinel = reinterpret_cast<platform::MemoryHandle>(0x5);
-                    platform::MemoryHandle handle = sentinel;
-                    Result result = DecodeMember(archive, 3, uint32_t(stored.size()), &handle,
-                                                 uint32_t(member.decoded.size()),
-                                                 DecodingContext{DefaultBackgroundColor});
-                    bool fired = faults::Fired();
-                    faults::Disarm();
-                    if (!fired) {
-                        ASSERT_EQ(result, ResultOk);
-                        TakeBlock(handle);
-                        break;
-                    }
-                    Expectation expected = Expected(op, n, member.diff);
-                    ASSERT_EQ(result, expected.result);
-                    if (result == ResultOk) {
-                        Bytes delivered = TakeBlock(handle);
-                        if (expected.rawBytes) {
-                            EXPECT_EQ(delivered, member.decoded);
-                        }
-                    } else if (result == ResultUnknownFormat) {
-                        EXPECT_EQ(handle, nullptr);
-                    } else {
-                        EXPECT_EQ(handle, sentinel);
-                    }
-                    EXPECT_EQ(faults::LiveBlocks(), blocksBefore);
-                    EXPECT_EQ(faults::OpenFiles(), filesBefore);
+        SweepFaults(
+            {AllocationFails, LockFails, SeekFails, ReadFails, ReadCutShort}, [] {},
+            [&](const FailurePoint& point) {
+                SCOPED_TRACE(std::string(Describe(point)) + (member.diff ? " (DIFF)" : ""));
+                auto sentinel = reinterpret_cast<platform::MemoryHandle>(0x5);
+                platform::MemoryHandle handle = sentinel;
+                Result result = DecodeMember(archive, 3, uint32_t(stored.size()), &handle,
+                                             uint32_t(member.decoded.size()),
+                                             DecodingContext{DefaultBackgroundColor});
+                if (!StopFault()) {
+                    ASSERT_EQ(result, ResultOk);
+                    TakeBlock(handle);
+                    return;
                 }
-            }
-        }
+                Expectation expected = Expected(point.operation, point.call, member.diff);
+                ASSERT_EQ(result, expected.result);
+                if (result == ResultOk) {
+                    Bytes delivered = TakeBlock(handle);
+                    if (expected.rawBytes) {
+                        EXPECT_EQ(delivered, member.decoded);
+                    }
+                } else if (result == ResultUnknownFormat) {
+                    EXPECT_EQ(handle, nullptr);
+                } else {
+                    EXPECT_EQ(handle, sentinel);
+                }
+                EXPECT_EQ(faults::LiveBlocks(), blocksBefore);
+                EXPECT_EQ(faults::OpenFiles(), filesBefore);
+            });
     }
 }
 
@@ -128,22 +120,19 @@ TEST(DecodeMemberFaults, PeekNeedsNoMemoryAndReportsReads) {
     faults::Arm(Operation::Allocation, 1);
     EXPECT_EQ(PeekThroughFile(stored, 32).result, ResultOk);
     faults::Disarm();
-    for (Operation op : {Operation::Seek, Operation::Read}) {
-        for (uint32_t n = 1;; ++n) {
-            faults::Arm(op, n, faults::ReadFault::Short);
+    SweepFaults(
+        {SeekFails, ReadCutShort}, [] {},
+        [&](const FailurePoint&) {
             uint8_t out[32];
             uint32_t size = 77;
             Result result = PeekMember(archive, 3, uint32_t(stored.size()), 32, out, size);
-            bool fired = faults::Fired();
-            faults::Disarm();
-            if (!fired) {
+            if (!StopFault()) {
                 EXPECT_EQ(result, ResultOk);
-                break;
+                return;
             }
             EXPECT_EQ(result, ResultReadError);
             EXPECT_EQ(size, 77u);
-        }
-    }
+        });
 }
 
 } // namespace

@@ -1,12 +1,11 @@
 // The cache of the most recent archive: when the index is loaded again and
-// when it is not, also when another file takes the archive's place.
+// when it is not. An archive replaced behind its path: ReplacedArchiveTest.cpp.
 #include "plugin/ArchiveCache.h"
+#include "platform/FaultHooks.h"
 #include "plugin/Exports.h"
 #include "plugin/TableSizes.h"
 #include "tests/support/ArchiveWriters.h"
-#include "tests/support/HostCalls.h"
-#include "tests/support/ModuleFixture.h"
-#include "tests/support/ReplacedArchives.h"
+#include "tests/support/Host.h"
 
 #include <cstring>
 #include <filesystem>
@@ -25,7 +24,7 @@ std::string CachedPath() {
     return SnapshotArchiveCache().path;
 }
 
-class ArchiveCacheTest : public ModuleTest {};
+class ArchiveCacheTest : public HostTest {};
 
 // Opens of the archive file that one listing makes: a load probes and
 // indexes, a call served from the cache only runs the exports' probe chain.
@@ -39,100 +38,31 @@ uint32_t OpensOfListing(const std::string& path) {
     return opens;
 }
 
-// Every member extracted, then the listing: what a host sees of one path.
-struct Seen {
-    std::vector<HostMember> members;
-    HostListing listing;
-};
-
-Seen SeeArchive(const std::string& path, const std::vector<uint32_t>& positions) {
-    Seen seen;
-    for (uint32_t position : positions)
-        seen.members.push_back(ExtractMember(path, position));
-    seen.listing = ListArchive(path);
-    return seen;
-}
-
-void ExpectSameAsFresh(const Seen& got, const Seen& fresh) {
-    ASSERT_EQ(got.members.size(), fresh.members.size());
-    for (size_t i = 0; i < got.members.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(got.members[i].result, fresh.members[i].result);
-        EXPECT_EQ(got.members[i].bytes, fresh.members[i].bytes);
-    }
-    EXPECT_EQ(got.listing.result, fresh.listing.result);
-    ASSERT_EQ(got.listing.members.size(), fresh.listing.members.size());
-    for (size_t i = 0; i < got.listing.members.size(); ++i)
-        EXPECT_EQ(std::memcmp(&got.listing.members[i], &fresh.listing.members[i], sizeof(FileInfo)), 0)
-            << "record " << i;
-}
-
 TEST_F(ArchiveCacheTest, SamePathIsServedFromTheCacheWhileTheFileStaysTheSame) {
     std::string path = dir_.Write("a.vaf", Archive(2));
     uint32_t loadOpens = OpensOfListing(path);
     uint32_t cachedOpens = OpensOfListing(path);
     EXPECT_LT(cachedOpens, loadOpens);
-    EXPECT_EQ(ListArchive(path).members.size(), 2u);
+    EXPECT_EQ(TheHost().List(path).records.size(), 2u);
     EXPECT_EQ(CachedPath(), path);
-}
-
-// A, then B of another kind and size renamed over it, then B rewritten in
-// place as C (same kind and size, other contents, a later write time): after
-// each, every call at the path answers as for a path that only ever held
-// that archive.
-TEST_F(ArchiveCacheTest, ReplacedArchiveIsIndexedAfresh) {
-    const ReplacedArchives archives = MakeReplacedArchives();
-    const std::vector<const Bytes*> sequence = {&archives.vaf, &archives.bin, &archives.otherBin};
-    ASSERT_NE(archives.vaf.size(), archives.bin.size());
-    ASSERT_EQ(archives.bin.size(), archives.otherBin.size());
-    ASSERT_NE(archives.bin, archives.otherBin);
-
-    std::vector<uint32_t> positions;
-    for (const Bytes* archive : sequence) {
-        std::string fresh = dir_.Write("fresh", *archive);
-        for (const FileInfo& info : ListArchive(fresh).members)
-            positions.push_back(info.position);
-    }
-    std::vector<Seen> fresh;
-    for (size_t i = 0; i < sequence.size(); ++i)
-        fresh.push_back(SeeArchive(dir_.Write("fresh" + std::to_string(i), *sequence[i]), positions));
-
-    std::string path = dir_.Write("p.dat", archives.vaf);
-    {
-        SCOPED_TRACE("the first archive");
-        ExpectSameAsFresh(SeeArchive(path, positions), fresh[0]);
-    }
-    ReplaceByRename(path, archives.bin);
-    {
-        SCOPED_TRACE("another kind renamed over it");
-        ExpectSameAsFresh(SeeArchive(path, positions), fresh[1]);
-    }
-    RewriteLater(path, archives.otherBin);
-    {
-        SCOPED_TRACE("rewritten in place, same kind and size");
-        ExpectSameAsFresh(SeeArchive(path, positions), fresh[2]);
-    }
-    std::filesystem::remove(path);
-    EXPECT_EQ(ListArchive(path).result, ResultUnknownFormat);
-    EXPECT_EQ(ExtractMember(path, positions[0]).result, ResultUnknownFormat);
 }
 
 TEST_F(ArchiveCacheTest, AnotherSpellingOfTheSameFileLoadsAgain) {
     std::string path = dir_.Write("a.vaf", Archive(2));
-    ASSERT_EQ(ListArchive(path).members.size(), 2u);
+    ASSERT_EQ(TheHost().List(path).records.size(), 2u);
     dir_.Write("a.vaf", Archive(4));
     std::string other = dir_.path() + "/./a.vaf";
-    EXPECT_EQ(ListArchive(other).members.size(), 4u);
+    EXPECT_EQ(TheHost().List(other).records.size(), 4u);
     EXPECT_EQ(CachedPath(), other);
 }
 
 TEST_F(ArchiveCacheTest, PathsDifferingInCaseAreDifferentArchives) {
     std::string lower = dir_.Write("case.vaf", Archive(2));
-    EXPECT_EQ(ListArchive(lower).members.size(), 2u);
+    EXPECT_EQ(TheHost().List(lower).records.size(), 2u);
     // On a file system that ignores case (Windows) this rewrites the same
     // file; either way the other spelling must load again.
     std::string upper = dir_.Write("CASE.vaf", Archive(3));
-    EXPECT_EQ(ListArchive(upper).members.size(), 3u);
+    EXPECT_EQ(TheHost().List(upper).records.size(), 3u);
     EXPECT_EQ(CachedPath(), upper);
 }
 
@@ -144,17 +74,17 @@ TEST_F(ArchiveCacheTest, FailedLoadKeepsThePreviousArchiveAndIsRetried) {
     uint32_t loadOpens = OpensOfListing(a);
     uint32_t cachedOpens = OpensOfListing(a);
     ASSERT_LT(cachedOpens, loadOpens);
-    EXPECT_EQ(ListArchive(b).result, ResultReadError);
+    EXPECT_EQ(TheHost().List(b).result, ResultReadError);
     EXPECT_EQ(CachedPath(), a);
     EXPECT_EQ(OpensOfListing(a), cachedOpens) << "a was served without reading it again";
     dir_.Write("b.vaf", Archive(3));
-    EXPECT_EQ(ListArchive(b).members.size(), 3u) << "b is loaded again on the next call";
+    EXPECT_EQ(TheHost().List(b).records.size(), 3u) << "b is loaded again on the next call";
 }
 
 TEST_F(ArchiveCacheTest, LookupOfAMissingNameStillCachesTheArchive) {
     std::string a = dir_.Write("a.vaf", Archive(2));
     std::string b = dir_.Write("b.vaf", Archive(3));
-    ASSERT_EQ(ListArchive(a).result, ResultOk);
+    ASSERT_EQ(TheHost().List(a).result, ResultOk);
     FileInfo info;
     EXPECT_EQ(GetFileInfo(b.c_str(), 0, "NOPE", 0, &info), ResultUnknownFormat);
     EXPECT_EQ(CachedPath(), b);
@@ -171,20 +101,21 @@ std::string DeepFolder(const std::string& base, size_t minimumLength) {
 
 TEST_F(ArchiveCacheTest, PathTooLongToCacheIsServedWithoutCaching) {
     std::string cached = dir_.Write("a.vaf", Archive(2));
-    ASSERT_EQ(ListArchive(cached).result, ResultOk);
+    ASSERT_EQ(TheHost().List(cached).result, ResultOk);
     std::string folder = DeepFolder(dir_.path(), 280);
     std::string longPath = folder + "/long.vaf";
     TempDir::WriteTo(longPath, Archive(4));
     ASSERT_GT(longPath.size(), CachedPathLength);
 
-    HostListing listing = ListArchive(longPath);
+    HostListing listing = TheHost().List(longPath);
     ASSERT_EQ(listing.result, ResultOk);
-    EXPECT_EQ(listing.members.size(), 4u);
-    HostMember member = ExtractMember(longPath, listing.members[3].position);
+    EXPECT_EQ(listing.records.size(), 4u);
+    HostMember member = TheHost().Extract(longPath, listing.records[3].position);
     ASSERT_EQ(member.result, ResultOk);
     EXPECT_EQ(member.bytes, Bytes(6, 'd'));
     FileInfo info;
-    EXPECT_EQ(GetFileInfo(longPath.c_str(), 0, listing.members[1].filename, 0, &info), ResultOk);
+    EXPECT_EQ(GetFileInfo(longPath.c_str(), 0, listing.records[1].Name().c_str(), 0, &info),
+              ResultOk);
     EXPECT_EQ(CachedPath(), cached) << "the cache still holds the last archive it could keep";
 }
 
@@ -194,7 +125,7 @@ TEST_F(ArchiveCacheTest, PathOfExactlyTheCapacityIsCached) {
     std::string path = folder + "/" + name;
     ASSERT_EQ(path.size(), CachedPathLength);
     TempDir::WriteTo(path, Archive(2));
-    ASSERT_EQ(ListArchive(path).result, ResultOk);
+    ASSERT_EQ(TheHost().List(path).result, ResultOk);
     EXPECT_EQ(CachedPath(), path);
 }
 

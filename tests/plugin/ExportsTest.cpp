@@ -1,11 +1,11 @@
 // What a host sees through the archive calls: flag checks, the listing
 // block, lookups by name, member blocks, and outputs left alone on failure.
 #include "plugin/Exports.h"
+#include "platform/FaultHooks.h"
 #include "plugin/MemberAccess.h"
 #include "tests/support/ArchiveWriters.h"
 #include "tests/support/ByteWriter.h"
-#include "tests/support/HostCalls.h"
-#include "tests/support/ModuleFixture.h"
+#include "tests/support/Host.h"
 
 #include <cstring>
 
@@ -25,29 +25,29 @@ Bytes ThreeMemberArchive() {
     return WriteVafArchive({memberA, memberB, memberC});
 }
 
-class ExportsTest : public ModuleTest {
+class ExportsTest : public HostTest {
 protected:
     std::string archive_ = dir_.Write("three.vaf", ThreeMemberArchive());
     std::string junk_ = dir_.Write("junk.bin", Bytes(64, 0xFF));
 };
 
 TEST_F(ExportsTest, ListingBlockHoldsEveryRecordAndTheEndMarker) {
-    HostListing listing = ListArchive(archive_);
+    HostListing listing = TheHost().List(archive_);
     ASSERT_EQ(listing.result, ResultOk);
     EXPECT_EQ(listing.blockSize, 4 * sizeof(FileInfo));
-    EXPECT_TRUE(listing.endMarkerZero);
+    EXPECT_TRUE(listing.endMarker);
     EXPECT_EQ(listing.lockCount, 0u);
-    ASSERT_EQ(listing.members.size(), 3u);
-    EXPECT_STREQ(listing.members[0].filename, "00000018.BMP");
-    EXPECT_STREQ(listing.members[1].filename, "00000022.WAV");
-    EXPECT_STREQ(listing.members[2].filename, "00000028");
-    EXPECT_EQ(listing.members[2].position, 40u);
-    EXPECT_EQ(listing.members[2].filesize, 4u);
+    ASSERT_EQ(listing.records.size(), 3u);
+    EXPECT_EQ(listing.records[0].Name(), "00000018.BMP");
+    EXPECT_EQ(listing.records[1].Name(), "00000022.WAV");
+    EXPECT_EQ(listing.records[2].Name(), "00000028");
+    EXPECT_EQ(listing.records[2].position, 40u);
+    EXPECT_EQ(listing.records[2].filesize, 4u);
 }
 
 TEST_F(ExportsTest, FlagsOtherThanTheKnownBitsAreIgnored) {
     for (uint32_t flags : {0u, 2u, 4u, 0x80u, 0x100u, 0xFFFFFFFEu})
-        EXPECT_EQ(ListArchive(archive_, flags).members.size(), 3u) << flags;
+        EXPECT_EQ(TheHost().List(archive_, flags).records.size(), 3u) << flags;
 }
 
 TEST_F(ExportsTest, ArchiveInMemoryIsRefusedWithoutOpeningTheFile) {
@@ -67,19 +67,19 @@ TEST_F(ExportsTest, GetFileTakesMemoryOrFolderOutputAndRefusesMemoryInput) {
     // for a folder (FolderOutputTest); others are no mode. Input from memory
     // is refused in every mode.
     for (uint32_t flags : {0x101u, 0x1u, 0x81u, 0x200u, 0x400u, 0x680u})
-        EXPECT_EQ(ExtractMember(archive_, 40, flags).result, ResultNotImplemented) << flags;
-    HostMember member = ExtractMember(archive_, 40, 0x100);
+        EXPECT_EQ(TheHost().Extract(archive_, 40, flags).result, ResultNotImplemented) << flags;
+    HostMember member = TheHost().Extract(archive_, 40, 0x100);
     ASSERT_EQ(member.result, ResultOk);
     EXPECT_EQ(member.bytes, memberC);
     EXPECT_EQ(member.lockCount, 0u);
 }
 
 TEST_F(ExportsTest, MembersComeOutUnchanged) {
-    HostListing listing = ListArchive(archive_);
+    HostListing listing = TheHost().List(archive_);
     const Bytes* expected[] = {&memberA, &memberB, &memberC};
-    ASSERT_EQ(listing.members.size(), 3u);
+    ASSERT_EQ(listing.records.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        HostMember member = ExtractMember(archive_, listing.members[i].position);
+        HostMember member = TheHost().Extract(archive_, listing.records[i].position);
         ASSERT_EQ(member.result, ResultOk);
         EXPECT_EQ(member.bytes, *expected[i]);
         EXPECT_EQ(member.lockCount, 0u);
@@ -122,7 +122,7 @@ TEST_F(ExportsTest, EmptyMemberCannotBeHandedOver) {
     ByteWriter file;
     file.Le32(16).Le32(0).Le32(16).Le32(4).Text("data");
     std::string path = dir_.Write("empty.vaf", file.bytes());
-    EXPECT_EQ(ExtractMember(path, 16).result, ResultNoMemory);
+    EXPECT_EQ(TheHost().Extract(path, 16).result, ResultNoMemory);
 }
 
 TEST_F(ExportsTest, FirstMemberWinsOnSharedNamesAndPositions) {
@@ -133,7 +133,7 @@ TEST_F(ExportsTest, FirstMemberWinsOnSharedNamesAndPositions) {
     FileInfo info;
     ASSERT_EQ(GetFileInfo(path.c_str(), 0, "00000018", 0, &info), ResultOk);
     EXPECT_EQ(info.filesize, 4u);
-    EXPECT_EQ(ExtractMember(path, 24).bytes, (Bytes{'a', 'b', 'c', 'd'}));
+    EXPECT_EQ(TheHost().Extract(path, 24).bytes, (Bytes{'a', 'b', 'c', 'd'}));
 }
 
 struct NameCase {

@@ -4,13 +4,13 @@
 #include "formats/Smssm.h"
 #include "formats/Vaf.h"
 #include "formats/Vct.h"
+#include "platform/FaultHooks.h"
 #include "plugin/ArchiveCache.h"
 #include "plugin/Exports.h"
 #include "tests/support/ArchiveWriters.h"
 #include "tests/support/FaultSweep.h"
+#include "tests/support/Host.h"
 #include "tests/support/HostBlocks.h"
-#include "tests/support/HostCalls.h"
-#include "tests/support/ModuleFixture.h"
 
 #include <cstring>
 #include <functional>
@@ -103,7 +103,7 @@ Expectation Expect(const std::vector<Step>& steps, const FailurePoint& point) {
     return {ResultOk, true, std::string(Describe(point)) + ", never made"};
 }
 
-class FailurePathTest : public ModuleTest {
+class FailurePathTest : public HostTest {
 protected:
     const Bytes member0 = Bytes(40, 'a');
     const Bytes member1 = {'R', 'I', 'F', 'F', 1, 2, 3, 4, 5}; // at 16 + 40 = 0x38
@@ -114,13 +114,13 @@ protected:
     // The cache holds another archive before each attempt.
     void CacheThePrevious() {
         faults::Disarm();
-        ASSERT_EQ(ListArchive(previous_).result, ResultOk);
+        ASSERT_EQ(TheHost().List(previous_).result, ResultOk);
         ASSERT_EQ(CachedPath(), previous_);
     }
     // The cache already holds the archive under test.
     void CacheTheArchive() {
         faults::Disarm();
-        ASSERT_EQ(ListArchive(archive_).result, ResultOk);
+        ASSERT_EQ(TheHost().List(archive_).result, ResultOk);
     }
     // Only the cached index table stays alive between calls.
     void ExpectNothingLeft(const FailurePoint& point) {
@@ -298,7 +298,7 @@ TEST_F(FailurePathTest, ExtractionStepsReportTheirOwnCodes) {
         CacheTheArchive();
         // The extraction's step is the last call of its kind.
         faults::Arm(c.operation, counts[uint32_t(c.operation)], c.readFault);
-        HostMember member = ExtractMember(archive_, 16);
+        HostMember member = TheHost().Extract(archive_, 16);
         EXPECT_TRUE(faults::Fired()) << c.what;
         EXPECT_EQ(member.result, c.expected) << c.what;
         faults::Disarm();

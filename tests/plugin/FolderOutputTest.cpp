@@ -4,9 +4,8 @@
 // and nothing is left behind.
 #include "plugin/Exports.h"
 #include "tests/support/ArchiveWriters.h"
-#include "tests/support/HostCalls.h"
+#include "tests/support/Host.h"
 #include "tests/support/LzwEncoder.h"
-#include "tests/support/ModuleFixture.h"
 
 #include <filesystem>
 #include <set>
@@ -27,7 +26,7 @@ Bytes Text(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
 
-class FolderOutputTest : public ModuleTest {
+class FolderOutputTest : public HostTest {
 protected:
     // A BIN archive whose names test the safe-name rule.
     struct NamedMember {
@@ -47,7 +46,7 @@ protected:
         for (size_t i = 0; i < members_.size(); ++i)
             bin.push_back({members_[i].name, LzwEncode(Text("member " + std::to_string(i)))});
         archive_ = dir_.Write("names.bin", WriteBinArchive(bin));
-        for (const FileInfo& info : ListArchive(archive_).members)
+        for (const HostRecord& info : ListRecords(host_, archive_))
             positions_.push_back(info.position);
         ASSERT_EQ(positions_.size(), members_.size());
     }
@@ -58,7 +57,7 @@ TEST_F(FolderOutputTest, WritesTheMemoryOutputUnderASafeName) {
     fs::create_directory(out);
     for (size_t i = 0; i < members_.size(); ++i) {
         SCOPED_TRACE(members_[i].name);
-        HostMember memory = ExtractMember(archive_, positions_[i]);
+        HostMember memory = host_.Extract(archive_, positions_[i]);
         ASSERT_EQ(memory.result, ResultOk);
         ASSERT_EQ(GetFile(archive_.c_str(), positions_[i], const_cast<char*>(out.c_str()), 0,
                           nullptr, 0),

@@ -8,6 +8,7 @@
 #include "platform/FaultHooks.h"
 #include "tests/smssm/SmssmOracle.h"
 #include "tests/support/ByteWriter.h"
+#include "tests/support/FaultSweep.h"
 #include "tests/support/SmssmEncoder.h"
 #include "tests/support/TempFiles.h"
 
@@ -170,35 +171,24 @@ TEST(SmssmComposition, MemberRunningPastTheEndOfTheFileIsAReadError) {
 TEST(SmssmComposition, EveryFailedAllocationSeekAndReadGivesItsCode) {
     Chain c;
     MakeChain(c);
-    struct Fault {
-        faults::Operation operation;
-        faults::ReadFault readFault;
-        Result expected;
-    };
-    for (const Fault& fault :
-         {Fault{faults::Operation::Allocation, faults::ReadFault::Fail, ResultNoMemory},
-          Fault{faults::Operation::Seek, faults::ReadFault::Fail, ResultReadError},
-          Fault{faults::Operation::Read, faults::ReadFault::Fail, ResultReadError},
-          Fault{faults::Operation::Read, faults::ReadFault::Short, ResultReadError}}) {
-        const int32_t blocksBefore = faults::LiveBlocks();
-        uint32_t n = 1;
-        for (;; ++n) {
-            faults::Arm(fault.operation, n, fault.readFault);
+    const int32_t blocksBefore = faults::LiveBlocks();
+    const std::vector<testing::FaultKind> kinds = {testing::AllocationFails, testing::SeekFails,
+                                                   testing::ReadFails, testing::ReadCutShort};
+    const testing::SweepCounts counts = testing::SweepFaults(
+        kinds, [] {},
+        [&](const testing::FailurePoint& point) {
             Bytes bmp;
-            Result result = c.file.Compose(0, 54 + 1152, bmp);
-            const bool fired = faults::Fired();
-            faults::Disarm();
+            const Result result = c.file.Compose(0, 54 + 1152, bmp);
+            const bool fired = testing::StopFault();
             EXPECT_EQ(faults::LiveBlocks(), blocksBefore);
             if (!fired) {
                 EXPECT_EQ(result, ResultOk);
-                break;
+                return;
             }
-            EXPECT_EQ(result, fault.expected)
-                << faults::OperationName(fault.operation) << " call " << n;
-        }
-        // The chain array and three scratch buffers; three seeks and reads.
-        EXPECT_EQ(n, fault.operation == faults::Operation::Allocation ? 5u : 4u);
-    }
+            EXPECT_EQ(result, testing::CodeOf(point.operation)) << testing::Describe(point);
+        });
+    // The chain array and three scratch buffers; three seeks and reads.
+    EXPECT_EQ(counts.perKind, (std::vector<uint32_t>{4, 3, 3, 3}));
 }
 
 struct BadChain {

@@ -7,6 +7,7 @@
 #include "plugin/Exports.h"
 #include "plugin/ModuleEntry.h"
 #include "tests/support/ByteWriter.h"
+#include "tests/support/FaultSweep.h"
 #include "tests/support/HostBlocks.h"
 #include "tests/support/SmssmEncoder.h"
 #include "tests/support/TempFiles.h"
@@ -16,6 +17,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace quorlend {
@@ -185,72 +187,64 @@ protected:
         return calls;
     }
 
-    static Result CodeOfStep(faults::Operation operation) {
-        return operation == faults::Operation::Allocation || operation == faults::Operation::Lock
-                   ? ResultNoMemory
-                   : ResultReadError;
-    }
-
     // Fails the n-th call of each operation in turn for n = 1, 2, ... until
     // the armed failure no longer fires. `call` runs the export with the
     // host's handle variable; `probePhases` is how many probe chains run
     // before the steps of the operation under test.
     template <typename Call> void Sweep(bool warmCache, uint32_t probePhases, Call call) {
-        struct Fault {
-            faults::Operation operation;
-            faults::ReadFault readFault;
-        };
-        for (const Fault& fault : {Fault{faults::Operation::Allocation, faults::ReadFault::Fail},
-                                   Fault{faults::Operation::Lock, faults::ReadFault::Fail},
-                                   Fault{faults::Operation::Open, faults::ReadFault::Fail},
-                                   Fault{faults::Operation::SizeQuery, faults::ReadFault::Fail},
-                                   Fault{faults::Operation::Seek, faults::ReadFault::Fail},
-                                   Fault{faults::Operation::Read, faults::ReadFault::Fail},
-                                   Fault{faults::Operation::Read, faults::ReadFault::Short}}) {
-            const uint32_t probeCalls = probePhases * ProbeChainCalls(fault.operation);
-            uint32_t failures = 0;
-            for (uint32_t n = 1;; ++n) {
-                const int32_t blocksBefore = faults::LiveBlocks();
-                const int32_t filesBefore = faults::OpenFiles();
-                Result result = ResultOk;
-                bool fired = false;
-                platform::MemoryHandle handle = Sentinel;
-                {
-                    ModuleSession module;
-                    if (warmCache) {
-                        ASSERT_EQ(List(path_).size(), 2u);
-                    }
-                    faults::Arm(fault.operation, n, fault.readFault);
-                    result = call(handle);
-                    fired = faults::Fired();
-                    faults::Disarm();
-                    EXPECT_EQ(faults::OpenFiles(), filesBefore);
+        const std::vector<testing::FaultKind>& kinds = testing::HostCallFaults();
+        std::vector<uint32_t> probeCalls;
+        for (const testing::FaultKind& kind : kinds)
+            probeCalls.push_back(probePhases * ProbeChainCalls(kind.operation));
+        int32_t blocksBefore = 0, filesBefore = 0;
+        std::optional<ModuleSession> module;
+        const testing::SweepCounts counts = testing::SweepFaults(
+            kinds,
+            [&] {
+                blocksBefore = faults::LiveBlocks();
+                filesBefore = faults::OpenFiles();
+                module.emplace();
+                if (warmCache) {
+                    ASSERT_EQ(List(path_).size(), 2u);
                 }
+            },
+            [&](const testing::FailurePoint& point) {
+                platform::MemoryHandle handle = Sentinel;
+                const Result result = call(handle);
+                const bool fired = testing::StopFault();
+                EXPECT_EQ(faults::OpenFiles(), filesBefore);
+                module.reset();
                 const bool outputUntouched = handle == Sentinel;
                 if (!outputUntouched)
                     testing::TakeBlock(handle);
                 // Detach has released the cached index; nothing else may live.
                 EXPECT_EQ(faults::LiveBlocks(), blocksBefore);
-                const std::string where =
-                    std::string(faults::OperationName(fault.operation)) + " call " +
-                    std::to_string(n) +
-                    (fault.readFault == faults::ReadFault::Short ? " (short)" : "");
+                const std::string where = testing::Describe(point);
                 if (!fired) {
                     EXPECT_EQ(result, ResultOk) << where;
-                    break;
+                    return;
                 }
-                ++failures;
                 EXPECT_TRUE(outputUntouched) << where;
-                if (n <= probeCalls)
+                if (point.call <= probeCalls[KindIndex(kinds, point)])
                     EXPECT_NE(result, ResultOk) << where;
                 else
-                    EXPECT_EQ(result, CodeOfStep(fault.operation)) << where;
-            }
-            if (fault.operation != faults::Operation::SizeQuery || !warmCache) {
-                EXPECT_GT(failures, probeCalls) << faults::OperationName(fault.operation)
-                                                << ": no step beyond the probes was failed";
+                    EXPECT_EQ(result, testing::CodeOf(point.operation)) << where;
+            });
+        for (size_t k = 0; k < kinds.size(); ++k) {
+            if (kinds[k].operation != faults::Operation::SizeQuery || !warmCache) {
+                EXPECT_GT(counts.perKind[k], probeCalls[k])
+                    << faults::OperationName(kinds[k].operation)
+                    << ": no step beyond the probes was failed";
             }
         }
+    }
+
+    static size_t KindIndex(const std::vector<testing::FaultKind>& kinds,
+                            const testing::FailurePoint& point) {
+        for (size_t k = 0; k < kinds.size(); ++k)
+            if (kinds[k].operation == point.operation && kinds[k].readFault == point.readFault)
+                return k;
+        return 0;
     }
 
     Result ExtractMember(platform::MemoryHandle& handle) {

@@ -1,6 +1,6 @@
 #include "tests/tools/ToolRun.h"
 
-#include "tests/support/HostCalls.h"
+#include "tests/support/Host.h"
 
 #include <cerrno>
 #include <cstring>
@@ -132,14 +132,13 @@ ToolRun ToolTest::Run(const std::vector<std::string>& args) const {
 
 std::vector<DeliveredMember> ToolTest::Delivered(const std::string& archive) {
     std::vector<DeliveredMember> delivered;
-    HostListing listing = ListArchive(archive);
+    HostListing listing = TheHost().List(archive);
     EXPECT_EQ(listing.result, ResultOk) << archive;
-    for (const FileInfo& info : listing.members) {
-        HostMember member = ExtractMember(archive, info.position);
-        EXPECT_EQ(member.result, ResultOk) << info.filename;
+    for (const HostRecord& info : listing.records) {
+        HostMember member = TheHost().Extract(archive, info.position);
+        EXPECT_EQ(member.result, ResultOk) << info.Name();
         delivered.push_back(
-            {std::string(info.filename, strnlen(info.filename, sizeof info.filename)),
-             info.position, info.compsize, info.filesize, TextOf(member.bytes)});
+            {info.Name(), info.position, info.compsize, info.filesize, TextOf(member.bytes)});
     }
     return delivered;
 }

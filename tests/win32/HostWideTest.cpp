@@ -7,7 +7,7 @@
 #include "tests/support/ArchiveWriters.h"
 #include "tests/support/LzwEncoder.h"
 #include "tests/support/TempFiles.h"
-#include "tests/win32/HostArchiveCalls.h"
+#include "tests/support/Host.h"
 #include "tests/win32/HostModule.h"
 
 #include <gtest/gtest.h>
@@ -231,7 +231,7 @@ TEST_F(HostWide, RecordsCarryConvertedNamesAndTheAnsiRecordsNumbers) {
     EXPECT_EQ(Wide().IsSupportedW(W(widePath_), 0), 1);
     const WideListing wide = ListWide(widePath_);
     ASSERT_EQ(wide.result, ResultOk);
-    const std::vector<MemberRecord> ansi = ListMembers(asciiPath_);
+    const std::vector<testing::HostRecord> ansi = testing::ListRecords(testing::TheHost(), asciiPath_);
     ASSERT_EQ(wide.records.size(), NameCases().size());
     ASSERT_EQ(ansi.size(), NameCases().size());
     for (size_t i = 0; i < ansi.size(); ++i) {
@@ -273,14 +273,14 @@ TEST_F(HostWide, LookupFindsConvertedNamesFoldingOnlyAsciiLetters) {
 }
 
 TEST_F(HostWide, AnsiAndWideCallsOnOneArchiveAgree) {
-    const std::vector<MemberRecord> ansi = ListMembers(asciiPath_);
+    const std::vector<testing::HostRecord> ansi = testing::ListRecords(testing::TheHost(), asciiPath_);
     ASSERT_FALSE(ansi.empty());
     const WideString asciiWide = Widen(asciiPath_);
-    for (const MemberRecord& record : ansi) {
+    for (const testing::HostRecord& record : ansi) {
         SCOPED_TRACE(record.position);
         // Listed by A, extracted by W, and the other way round, on one path.
         const ReceivedBlock byWide = ExtractWide(asciiWide, record.position);
-        const ReceivedBlock byAnsi = ExtractMember(asciiPath_, record.position);
+        const testing::HostMember byAnsi = testing::TheHost().Extract(asciiPath_, record.position);
         EXPECT_EQ(byWide.bytes, byAnsi.bytes);
         EXPECT_EQ(byWide.size, record.filesize);
         // The same archive through the folder only W can name.
@@ -288,7 +288,7 @@ TEST_F(HostWide, AnsiAndWideCallsOnOneArchiveAgree) {
     }
     const WideListing wide = ListWide(asciiWide);
     ASSERT_EQ(wide.records.size(), ansi.size());
-    EXPECT_EQ(ListMembers(asciiPath_).size(), ansi.size());
+    EXPECT_EQ(testing::ListRecords(testing::TheHost(), asciiPath_).size(), ansi.size());
     // A position wider than 32 bits names no member.
 #if defined(_WIN64)
     ExtractWide(widePath_, (uint64_t(1) << 32) + ansi[0].position, ResultUnknownFormat);
@@ -320,10 +320,10 @@ TEST_F(HostWide, PluginInformationIsTheAnsiTextWithTheBufferRuleInUnits) {
 TEST_F(HostWide, MembersGoIntoAFolderUnderTheirListedNames) {
     const WideString out = folder_ + u"\\out";
     ASSERT_TRUE(CreateDirectoryW(W(out), nullptr));
-    const std::vector<MemberRecord> ansi = ListMembers(asciiPath_);
+    const std::vector<testing::HostRecord> ansi = testing::ListRecords(testing::TheHost(), asciiPath_);
     for (size_t i = 0; i < ansi.size(); ++i) {
         SCOPED_TRACE(i);
-        const ReceivedBlock memory = ExtractMember(asciiPath_, ansi[i].position);
+        const testing::HostMember memory = testing::TheHost().Extract(asciiPath_, ansi[i].position);
         ASSERT_EQ(Wide().GetFileW(W(widePath_), LONG_PTR(ansi[i].position),
                                   const_cast<wchar_t*>(W(out)), 0, nullptr, 0),
                   ResultOk);
@@ -339,7 +339,7 @@ TEST_F(HostWide, MembersGoIntoAFolderUnderTheirListedNames) {
                                       0, nullptr, 0),
               ResultOk);
     EXPECT_EQ(testing::ReadWholeFile(ansiOut + "\\plain.txt"),
-              ExtractMember(asciiPath_, ansi[0].position).bytes);
+              testing::TheHost().Extract(asciiPath_, ansi[0].position).bytes);
 
     // A folder that does not exist: the write error, and nothing made.
     const WideString missing = folder_ + u"\\missing";
@@ -357,11 +357,11 @@ TEST_F(HostWide, NamesThatCouldLeaveTheFolderAreMadeSafe) {
         {"..", testing::LzwEncode(Text("three"))},
     };
     const std::string path = dir_.Write("unsafe.bin", testing::WriteBinArchive(members));
-    const std::vector<MemberRecord> records = ListMembers(path);
+    const std::vector<testing::HostRecord> records = testing::ListRecords(testing::TheHost(), path);
     ASSERT_EQ(records.size(), 3u);
     const WideString out = folder_ + u"\\safe";
     ASSERT_TRUE(CreateDirectoryW(W(out), nullptr));
-    for (const MemberRecord& record : records)
+    for (const testing::HostRecord& record : records)
         ASSERT_EQ(Wide().GetFileW(W(Widen(path)), LONG_PTR(record.position),
                                   const_cast<wchar_t*>(W(out)), 0, nullptr, 0),
                   ResultOk);

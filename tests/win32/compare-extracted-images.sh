@@ -13,7 +13,7 @@ shift 6
 rm -rf "$out"
 mkdir -p "$out"
 export QUORLEND_HOST_IMAGE_DIR="Z:${out//\//\\}"
-if ! "$wine_run" "$build_dir" "$program" --gtest_filter='HostSmssm*:HostBin*:HostVct*' \
+if ! "$wine_run" "$build_dir" "$program" --gtest_filter='SmssmHost*:BinHost*:VctHost*' \
     "$module" >"$out/host_tests.log" 2>&1; then
     echo "FAIL: host_tests failed, see $out/host_tests.log"
     tail -n 30 "$out/host_tests.log"

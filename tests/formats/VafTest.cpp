@@ -1,11 +1,11 @@
 // The VAF table scan and index: which files are archives, how members are
 // counted and named.
 #include "formats/Vaf.h"
+#include "platform/FaultHooks.h"
 #include "plugin/Exports.h"
 #include "tests/support/ArchiveWriters.h"
 #include "tests/support/ByteWriter.h"
-#include "tests/support/HostCalls.h"
-#include "tests/support/ModuleFixture.h"
+#include "tests/support/Host.h"
 
 #include <cctype>
 #include <cstring>
@@ -49,7 +49,7 @@ std::vector<ProbeCase> ProbeCases() {
     };
 }
 
-class VafProbeTest : public ModuleTest, public ::testing::WithParamInterface<ProbeCase> {};
+class VafProbeTest : public HostTest, public ::testing::WithParamInterface<ProbeCase> {};
 
 TEST_P(VafProbeTest, RecognisesOnlyTheVafLayout) {
     const ProbeCase& c = GetParam();
@@ -72,13 +72,13 @@ TEST(VafProbe, MissingFileIsAReadError) {
     EXPECT_EQ(ProbeVaf("/nonexistent/quorlend/archive.vaf", nullptr), ResultReadError);
 }
 
-class VafIndexTest : public ModuleTest {
+class VafIndexTest : public HostTest {
 protected:
-    std::vector<FileInfo> List(const std::string& path, Result* result = nullptr) {
-        HostListing listing = ListArchive(path);
+    std::vector<HostRecord> List(const std::string& path, Result* result = nullptr) {
+        HostListing listing = TheHost().List(path);
         if (result)
             *result = listing.result;
-        return listing.members;
+        return listing.records;
     }
 };
 
@@ -86,11 +86,11 @@ TEST_F(VafIndexTest, NamesMembersByOffsetAndSignature) {
     // (16,4) (20,4) then "BM" + 2 bytes at 16 and "RIFF" at 20.
     ByteWriter file;
     file.Le32(16).Le32(4).Le32(20).Le32(4).Text("BMxx").Text("RIFF");
-    std::vector<FileInfo> members = List(dir_.Write("a.vaf", file.bytes()));
+    std::vector<HostRecord> members = List(dir_.Write("a.vaf", file.bytes()));
     ASSERT_EQ(members.size(), 2u);
-    EXPECT_STREQ(members[0].filename, "00000010.BMP");
-    EXPECT_STREQ(members[1].filename, "00000014.WAV");
-    for (const FileInfo& info : members) {
+    EXPECT_EQ(members[0].Name(), "00000010.BMP");
+    EXPECT_EQ(members[1].Name(), "00000014.WAV");
+    for (const HostRecord& info : members) {
         EXPECT_EQ(info.compsize, 4u);
         EXPECT_EQ(info.filesize, 4u);
     }
@@ -111,10 +111,10 @@ TEST_F(VafIndexTest, SignatureChoosesTheExtension) {
         file.Le32(24).Le32(4).Le32(28).Le32(4).Le32(0).Le32(0);
         file.Bytes(Bytes(c.head, c.head + 4)).Text("tail");
         // A new file each time: the same path would be served from the cache.
-        std::vector<FileInfo> members = List(dir_.Write(
+        std::vector<HostRecord> members = List(dir_.Write(
             std::string("sig-") + c.expectedName + std::to_string(&c - cases), file.bytes()));
         ASSERT_EQ(members.size(), 2u) << c.expectedName;
-        EXPECT_STREQ(members[0].filename, c.expectedName);
+        EXPECT_EQ(members[0].Name(), c.expectedName);
     }
 }
 
@@ -122,11 +122,11 @@ TEST_F(VafIndexTest, ShortMemberIsNamedByTheBytesAfterIt) {
     // (24,0) (24,1) (28,4): the empty and the one-byte member start at "BMxx".
     ByteWriter file;
     file.Le32(24).Le32(0).Le32(24).Le32(1).Le32(28).Le32(4).Text("BMxx").Text("tail");
-    std::vector<FileInfo> members = List(dir_.Write("short.vaf", file.bytes()));
+    std::vector<HostRecord> members = List(dir_.Write("short.vaf", file.bytes()));
     ASSERT_EQ(members.size(), 3u);
-    EXPECT_STREQ(members[0].filename, "00000018.BMP");
-    EXPECT_STREQ(members[1].filename, "00000018.BMP");
-    EXPECT_STREQ(members[2].filename, "0000001C");
+    EXPECT_EQ(members[0].Name(), "00000018.BMP");
+    EXPECT_EQ(members[1].Name(), "00000018.BMP");
+    EXPECT_EQ(members[2].Name(), "0000001C");
 }
 
 TEST_F(VafIndexTest, LastMemberShorterThanASignatureFailsTheLoad) {
@@ -141,18 +141,14 @@ TEST_F(VafIndexTest, LastMemberShorterThanASignatureFailsTheLoad) {
 }
 
 TEST_F(VafIndexTest, RecordsCarryTheMethodAndNothingElse) {
-    std::vector<FileInfo> members =
+    std::vector<HostRecord> members =
         List(dir_.Write("r.vaf", WriteVafArchive({Bytes(10, 1), Bytes(5, 2)})));
     ASSERT_EQ(members.size(), 2u);
-    for (const FileInfo& info : members) {
-        EXPECT_EQ(std::memcmp(info.method, "Quorlend", 8), 0);
+    for (const HostRecord& info : members) {
+        EXPECT_EQ(info.method, "Quorlend");
         EXPECT_EQ(info.timestamp, 0u);
         EXPECT_EQ(info.crc, 0u);
-        for (char c : info.path)
-            ASSERT_EQ(c, 0);
-        size_t length = std::strlen(info.filename);
-        for (size_t i = length; i < sizeof info.filename; ++i)
-            ASSERT_EQ(info.filename[i], 0) << "bytes after the name must be zero";
+        EXPECT_TRUE(info.TextFieldsZeroFilled()) << "bytes after the name must be zero";
     }
 }
 

@@ -1,4 +1,4 @@
-#include "tests/win32/HostPayloadFixtures.h"
+#include "tests/support/PayloadFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-namespace quorlend::host {
+namespace quorlend::testing {
 namespace {
 
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
@@ -39,9 +39,8 @@ std::vector<uint8_t> MakeNoise(size_t size, uint32_t seed) {
     return noise;
 }
 
-testing::DiffImage MakeSparseImage(uint32_t width, uint32_t height, uint16_t bitCount,
-                                   uint32_t seed) {
-    testing::DiffImage image;
+DiffImage MakeSparseImage(uint32_t width, uint32_t height, uint16_t bitCount, uint32_t seed) {
+    DiffImage image;
     image.width = width;
     image.height = height;
     image.bitCount = bitCount;
@@ -66,7 +65,7 @@ testing::DiffImage MakeSparseImage(uint32_t width, uint32_t height, uint16_t bit
     return image;
 }
 
-ShownPicture ShownOverGreen(const testing::DiffImage& image) {
+ShownPicture ShownOverGreen(const DiffImage& image) {
     ShownPicture shown;
     shown.width = image.width;
     shown.height = image.height;
@@ -82,20 +81,26 @@ ShownPicture ShownOverGreen(const testing::DiffImage& image) {
     return shown;
 }
 
-void ExpectBmpOfDiff(const std::vector<uint8_t>& bmp, const testing::DiffImage& image) {
-    const std::vector<uint8_t> area = testing::ExpectedBmpPixels(image, PureGreen);
-    ASSERT_EQ(bmp.size(), 54 + area.size());
+void ExpectBmpHeader(const std::vector<uint8_t>& bmp, uint32_t width, uint32_t height,
+                     uint16_t bitCount) {
+    ASSERT_GE(bmp.size(), 54u);
     EXPECT_EQ(bmp[0], 'B');
     EXPECT_EQ(bmp[1], 'M');
     EXPECT_EQ(Le32(bmp, 2), bmp.size());
     EXPECT_EQ(Le32(bmp, 6), 0u);
     EXPECT_EQ(Le32(bmp, 10), 54u);
     EXPECT_EQ(Le32(bmp, 14), 40u);
-    EXPECT_EQ(Le32(bmp, 18), image.width);
-    EXPECT_EQ(Le32(bmp, 22), image.height);
+    EXPECT_EQ(Le32(bmp, 18), width);
+    EXPECT_EQ(Le32(bmp, 22), height);
     EXPECT_EQ(bmp[26] | bmp[27] << 8, 1);
-    EXPECT_EQ(bmp[28] | bmp[29] << 8, image.bitCount);
+    EXPECT_EQ(bmp[28] | bmp[29] << 8, bitCount);
     EXPECT_TRUE(std::all_of(bmp.begin() + 30, bmp.begin() + 54, [](uint8_t b) { return b == 0; }));
+}
+
+void ExpectBmpOfDiff(const std::vector<uint8_t>& bmp, const DiffImage& image) {
+    const std::vector<uint8_t> area = ExpectedBmpPixels(image, PureGreen);
+    ASSERT_EQ(bmp.size(), 54 + area.size());
+    ExpectBmpHeader(bmp, image.width, image.height, image.bitCount);
     EXPECT_TRUE(std::equal(area.begin(), area.end(), bmp.begin() + 54))
         << "pixel area differs from the image over pure green";
     if (image.bitCount == 32) {
@@ -114,4 +119,4 @@ void ExpectBmpOfDiff(const std::vector<uint8_t>& bmp, const testing::DiffImage& 
     }
 }
 
-} // namespace quorlend::host
+} // namespace quorlend::testing

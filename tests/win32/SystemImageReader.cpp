@@ -1,4 +1,4 @@
-#include "tests/win32/HostArchiveCalls.h"
+#include "tests/win32/SystemImageReader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,72 +6,6 @@
 #include <cstdlib>
 
 namespace quorlend::host {
-
-namespace {
-
-std::vector<MemberRecord> ReadListing(HGLOBAL list) {
-    std::vector<MemberRecord> records;
-    ReceivedBlock block = Receive(list);
-    EXPECT_EQ(block.lockCount, 0u) << "the listing reaches the host unlocked";
-    EXPECT_TRUE(block.lockable);
-    EXPECT_EQ(block.bytes.size() % RecordSize, 0u);
-    if (block.bytes.size() < RecordSize || block.bytes.size() % RecordSize != 0)
-        return records;
-    const size_t count = block.bytes.size() / RecordSize - 1;
-    for (size_t i = 0; i < count; ++i)
-        records.push_back(ReadRecord(block.bytes.data() + i * RecordSize));
-    EXPECT_EQ(block.bytes[count * RecordSize], 0) << "end marker";
-    return records;
-}
-
-} // namespace
-
-std::vector<MemberRecord> ListMembers(const std::string& path) {
-    HGLOBAL list = UntouchedHandle;
-    EXPECT_EQ(ModuleExports().GetArchiveInfo(path.c_str(), 0, 0, &list), ResultOk) << path;
-    if (list == UntouchedHandle)
-        return {};
-    return ReadListing(list);
-}
-
-ReceivedBlock ExtractMember(const std::string& path, uint32_t position) {
-    HGLOBAL handle = UntouchedHandle;
-    EXPECT_EQ(ModuleExports().GetFile(path.c_str(), LONG(position), &handle, 0x100, nullptr, 0),
-              ResultOk)
-        << path << " at " << position;
-    if (handle == UntouchedHandle)
-        return {};
-    ReceivedBlock block = Receive(handle);
-    EXPECT_EQ(block.lockCount, 0u) << "members reach the host unlocked";
-    EXPECT_TRUE(block.lockable);
-    return block;
-}
-
-HostListingAnswer TryListMembers(const std::string& path) {
-    HostListingAnswer answer;
-    HGLOBAL list = UntouchedHandle;
-    answer.result = ModuleExports().GetArchiveInfo(path.c_str(), 0, 0, &list);
-    if (answer.result != ResultOk) {
-        EXPECT_EQ(list, UntouchedHandle) << "a failed listing leaves the handle alone";
-        return answer;
-    }
-    answer.records = ReadListing(list);
-    return answer;
-}
-
-HostMemberAnswer TryExtractMember(const std::string& path, uint32_t position) {
-    HostMemberAnswer answer;
-    HGLOBAL handle = UntouchedHandle;
-    answer.result =
-        ModuleExports().GetFile(path.c_str(), LONG(position), &handle, 0x100, nullptr, 0);
-    if (answer.result != ResultOk) {
-        EXPECT_EQ(handle, UntouchedHandle) << "a failed extraction leaves the handle alone";
-        return answer;
-    }
-    answer.block = Receive(handle);
-    EXPECT_EQ(answer.block.lockCount, 0u) << "members reach the host unlocked";
-    return answer;
-}
 
 namespace {
 
@@ -84,7 +18,7 @@ struct BitmapHolder {
     }
 };
 
-void WritePpm(const std::string& path, const ShownPicture& picture) {
+void WritePpm(const std::string& path, const testing::ShownPicture& picture) {
     char head[64];
     int length = std::snprintf(head, sizeof head, "P6\n%u %u\n255\n", unsigned(picture.width),
                                unsigned(picture.height));
@@ -117,7 +51,7 @@ LoadedBitmap LoadBmpWithSystemReader(const std::string& path) {
         return result;
     const LONG height = section.dsBmih.biHeight;
     const bool bottomUp = height > 0;
-    ShownPicture& picture = result.picture;
+    testing::ShownPicture& picture = result.picture;
     picture.width = uint32_t(section.dsBm.bmWidth);
     picture.height = uint32_t(bottomUp ? height : -height);
     const size_t stride = (size_t(picture.width) * result.bitCount + 31) / 32 * 4;
@@ -133,7 +67,8 @@ LoadedBitmap LoadBmpWithSystemReader(const std::string& path) {
 }
 
 void ExpectSystemReaderShows(const testing::TempDir& folder, const std::string& name,
-                             const std::vector<uint8_t>& bmpFile, const ShownPicture& meant) {
+                             const std::vector<uint8_t>& bmpFile,
+                             const testing::ShownPicture& meant) {
     const std::string path = folder.Write(name + ".bmp", bmpFile);
     const LoadedBitmap loaded = LoadBmpWithSystemReader(path);
     ASSERT_TRUE(loaded.loaded) << "LoadImageA refused " << name << ", error " << GetLastError();

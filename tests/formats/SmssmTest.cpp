@@ -1,11 +1,12 @@
 // The SMSSM container: what the probe accepts and refuses, and the entries
 // the index case fills (offsets, stored sizes that may wrap, BMP sizes,
 // names and the base-index rule).
-#include "common/ArchiveFile.h"
 #include "formats/Smssm.h"
+#include "common/ArchiveFile.h"
 #include "platform/FaultHooks.h"
 #include "tests/support/ArchiveWriters.h"
 #include "tests/support/ByteWriter.h"
+#include "tests/support/FaultSweep.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -90,27 +91,22 @@ TEST(SmssmProbe, MissingFileIsAReadError) {
 TEST(SmssmProbe, EveryFailedFileOperationIsAReadErrorAndClosesTheFile) {
     testing::TempDir dir;
     const std::string path = dir.Write("archive.dat", WithPictures());
-    for (auto [operation, readFault] :
-         {std::pair{faults::Operation::Open, faults::ReadFault::Fail},
-          std::pair{faults::Operation::SizeQuery, faults::ReadFault::Fail},
-          std::pair{faults::Operation::Read, faults::ReadFault::Fail},
-          std::pair{faults::Operation::Read, faults::ReadFault::Short}}) {
-        for (uint32_t n = 1;; ++n) {
-            faults::Arm(operation, n, readFault);
+    testing::SweepFaults(
+        {testing::OpenFails, testing::SizeQueryFails, testing::ReadFails, testing::ReadCutShort},
+        [] {},
+        [&](const testing::FailurePoint& point) {
             uint32_t count = Untouched;
-            Result result = ProbeSmssm(path.c_str(), &count);
-            const bool fired = faults::Fired();
-            faults::Disarm();
+            const Result result = ProbeSmssm(path.c_str(), &count);
+            const bool fired = testing::StopFault();
             EXPECT_EQ(faults::OpenFiles(), 0);
             if (!fired) {
                 EXPECT_EQ(result, ResultOk);
                 EXPECT_EQ(count, 2u);
-                break;
+                return;
             }
-            EXPECT_EQ(result, ResultReadError) << faults::OperationName(operation) << " " << n;
+            EXPECT_EQ(result, ResultReadError) << testing::Describe(point);
             EXPECT_EQ(count, Untouched);
-        }
-    }
+        });
 }
 
 // The 300-byte archive: pictures at 42, 100 and 160, reference numbers at
@@ -221,34 +217,23 @@ TEST(SmssmIndex, EveryFailedAllocationSeekAndReadStopsWithItsCode) {
     const std::string path = dir.Write("archive.dat", ThreePictureArchive(1, 2));
     ArchiveFile file;
     ASSERT_EQ(file.Open(path.c_str()), ResultOk);
-    struct Fault {
-        faults::Operation operation;
-        faults::ReadFault readFault;
-        Result expected;
-        uint32_t calls; // made by a complete index of three pictures
-    };
-    for (const Fault& fault :
-         {Fault{faults::Operation::Allocation, faults::ReadFault::Fail, ResultNoMemory, 1},
-          Fault{faults::Operation::Seek, faults::ReadFault::Fail, ResultReadError, 7},
-          Fault{faults::Operation::Read, faults::ReadFault::Fail, ResultReadError, 7},
-          Fault{faults::Operation::Read, faults::ReadFault::Short, ResultReadError, 7}}) {
-        const int32_t blocksBefore = faults::LiveBlocks();
-        uint32_t n = 1;
-        for (;; ++n) {
+    const int32_t blocksBefore = faults::LiveBlocks();
+    const testing::SweepCounts counts = testing::SweepFaults(
+        {testing::AllocationFails, testing::SeekFails, testing::ReadFails, testing::ReadCutShort},
+        [] {},
+        [&](const testing::FailurePoint& point) {
             std::vector<ArchiveEntry> entries(3);
-            faults::Arm(fault.operation, n, fault.readFault);
-            Result result = IndexSmssm(file, 300, 3, entries.data());
-            const bool fired = faults::Fired();
-            faults::Disarm();
+            const Result result = IndexSmssm(file, 300, 3, entries.data());
+            const bool fired = testing::StopFault();
             EXPECT_EQ(faults::LiveBlocks(), blocksBefore);
             if (!fired) {
                 EXPECT_EQ(result, ResultOk);
-                break;
+                return;
             }
-            EXPECT_EQ(result, fault.expected) << faults::OperationName(fault.operation) << n;
-        }
-        EXPECT_EQ(n, fault.calls + 1);
-    }
+            EXPECT_EQ(result, testing::CodeOf(point.operation)) << testing::Describe(point);
+        });
+    // Made by a complete index of three pictures.
+    EXPECT_EQ(counts.perKind, (std::vector<uint32_t>{1, 7, 7, 7}));
 }
 
 } // namespace
