@@ -2,6 +2,8 @@
 // The module as a host sees it: loaded with LoadLibraryA, its six functions
 // found by name, called with the Windows API calling convention, and the
 // blocks it hands over read with the global-memory calls.
+#include "tests/support/Host.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -55,24 +57,11 @@ const Exports& ModuleExports();
 
 // The member record, read field by field from its bytes: 428 bytes from the
 // 32-bit module, 448 from the 64-bit one (its numbers 64 bits wide).
-#if defined(_WIN64)
-constexpr uint32_t RecordSize = 448;
-#else
-constexpr uint32_t RecordSize = 428;
-#endif
-struct MemberRecord {
-    std::string method; // the 8 bytes as they are
-    uint32_t position = 0;
-    uint32_t compsize = 0;
-    uint32_t filesize = 0;
-    uint32_t timestamp = 0;
-    std::vector<uint8_t> path;     // all 200 bytes
-    std::vector<uint8_t> filename; // all 200 bytes
-    uint32_t crc = 0;
-    bool highHalvesZero = true; // 64-bit records: the numbers' upper halves and the padding
-    std::string Name() const; // filename up to its terminator
-};
-MemberRecord ReadRecord(const uint8_t* bytes);
+constexpr uint32_t RecordSize = testing::AnsiRecordSize;
+using MemberRecord = testing::HostRecord;
+inline MemberRecord ReadRecord(const uint8_t* bytes) {
+    return testing::DecodeAnsiRecord(bytes);
+}
 
 // What the host learns from a block it received: its size, its lock count
 // before the host locks it, and its bytes. The block is freed afterwards.
@@ -83,5 +72,8 @@ struct ReceivedBlock {
     std::vector<uint8_t> bytes;
 };
 ReceivedBlock Receive(HGLOBAL block);
+// Receive, with what it learnt spread into the host calls' fields.
+void TakeBlock(HGLOBAL block, std::vector<uint8_t>& bytes, uint32_t& size, uint32_t& lockCount,
+               bool& lockable);
 
 } // namespace quorlend::host

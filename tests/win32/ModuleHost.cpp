@@ -13,15 +13,6 @@ using host::ModuleExports;
 using host::Receive;
 using host::UntouchedHandle;
 
-void Take(HGLOBAL block, std::vector<uint8_t>& bytes, uint32_t& size, uint32_t& lockCount,
-          bool& lockable) {
-    host::ReceivedBlock received = Receive(block);
-    size = uint32_t(received.size);
-    lockCount = received.lockCount;
-    lockable = received.lockable;
-    bytes = std::move(received.bytes);
-}
-
 class ModuleHost final : public Host {
 public:
     const char* Name() const override { return "module"; }
@@ -51,7 +42,7 @@ public:
             return listing;
         }
         std::vector<uint8_t> block;
-        Take(list, block, listing.blockSize, listing.lockCount, listing.lockable);
+        host::TakeBlock(list, block, listing.blockSize, listing.lockCount, listing.lockable);
         DecodeListingBlock(block, AnsiRecordSize, DecodeAnsiRecord, listing);
         return listing;
     }
@@ -87,7 +78,7 @@ public:
             member.handleUntouched = handle == UntouchedHandle;
             return member;
         }
-        Take(handle, member.bytes, member.blockSize, member.lockCount, member.lockable);
+        host::TakeBlock(handle, member.bytes, member.blockSize, member.lockCount, member.lockable);
         return member;
     }
 };
@@ -97,15 +88,6 @@ public:
 Host& TheHost() {
     static ModuleHost host;
     return host;
-}
-
-struct HostTest::Attachment {};
-
-HostTest::HostTest() : host_(TheHost()) {}
-HostTest::~HostTest() = default;
-
-void HostTest::SetUp() {
-    ASSERT_NE(host::LoadedModule(), nullptr) << host::ModulePath();
 }
 
 } // namespace quorlend::testing

@@ -82,15 +82,6 @@ HostRecord DecodeWideRecord(const uint8_t* bytes) {
     return record;
 }
 
-void Take(HGLOBAL block, std::vector<uint8_t>& bytes, uint32_t& size, uint32_t& lockCount,
-          bool& lockable) {
-    host::ReceivedBlock received = Receive(block);
-    size = uint32_t(received.size);
-    lockCount = received.lockCount;
-    lockable = received.lockable;
-    bytes = std::move(received.bytes);
-}
-
 class WideModuleHost final : public Host {
 public:
     const char* Name() const override { return "module, wide entry points"; }
@@ -125,7 +116,7 @@ public:
             return listing;
         }
         std::vector<uint8_t> block;
-        Take(list, block, listing.blockSize, listing.lockCount, listing.lockable);
+        host::TakeBlock(list, block, listing.blockSize, listing.lockCount, listing.lockable);
         DecodeListingBlock(block, WideRecordSize, DecodeWideRecord, listing);
         return listing;
     }
@@ -161,7 +152,7 @@ public:
             member.handleUntouched = handle == UntouchedHandle;
             return member;
         }
-        Take(handle, member.bytes, member.blockSize, member.lockCount, member.lockable);
+        host::TakeBlock(handle, member.bytes, member.blockSize, member.lockCount, member.lockable);
         return member;
     }
 };
@@ -171,15 +162,6 @@ public:
 Host& TheHost() {
     static WideModuleHost host;
     return host;
-}
-
-struct HostTest::Attachment {};
-
-HostTest::HostTest() : host_(TheHost()) {}
-HostTest::~HostTest() = default;
-
-void HostTest::SetUp() {
-    ASSERT_NE(host::LoadedModule(), nullptr) << host::ModulePath();
 }
 
 } // namespace quorlend::testing
