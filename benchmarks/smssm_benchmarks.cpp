@@ -1,9 +1,10 @@
-// DecodeSmssmBlocks on a 1024 x 1024 picture (128 x 128 blocks) in four
-// mixes, memcpy of the same 3-MiB pixel area for scale, and the extraction
-// of the last picture of a chain of 20 through GetFile.
+// DecodeSmssmBlocks on a 1024 x 1024 picture (128 x 128 blocks) in five
+// mixes, each on every decoder path (BM_DecodePhotoLikeMix/avx2), memcpy of the same 3-MiB pixel
+// area for scale, and the extraction of the last picture of a chain of 20 through GetFile.
 #include "plugin/Exports.h"
 #include "plugin/ModuleEntry.h"
 #include "smssm/SmssmBlockDecoder.h"
+#include "smssm/SmssmDecoderPath.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/HostBlocks.h"
 #include "tests/support/SmssmEncoder.h"
@@ -87,7 +88,13 @@ DecodeCase MakeDecodeCase(Bytes member, Bytes startPixels) {
     return c;
 }
 
-void RunDecode(benchmark::State& state, DecodeCase& c) {
+void RunDecode(benchmark::State& state, DecodeCase& c, SmssmDecoderPath path) {
+    if (!UseSmssmDecoderPath(path)) {
+        state.SkipWithError(
+            (std::string("the processor cannot run the ") + SmssmDecoderPathName(path) + " path")
+                .c_str());
+        return;
+    }
     const SmssmPictureHeader header = ReadSmssmPictureHeader(c.member.data());
     for (auto _ : state) {
         Result result =
@@ -101,29 +108,49 @@ void RunDecode(benchmark::State& state, DecodeCase& c) {
         state.counters[name] = value;
 }
 
-void BM_DecodeAllResidual2(benchmark::State& state) {
+DecodeCase& AllResidual2() {
     static DecodeCase c = MakeDecodeCase(UniformPicture(0x00), Bytes(AreaBytes));
-    RunDecode(state, c);
+    return c;
 }
-void BM_DecodeAllResidual8(benchmark::State& state) {
+DecodeCase& AllResidual8() {
     static DecodeCase c = MakeDecodeCase(UniformPicture(0x3F), Bytes(AreaBytes));
-    RunDecode(state, c);
+    return c;
 }
-void BM_DecodePhotoLikeMix(benchmark::State& state) {
+DecodeCase& PhotoLikeMix() {
     static DecodeCase c =
         MakeDecodeCase(testing::EncodeSmssmFullPicture(Photo()), Bytes(AreaBytes));
-    RunDecode(state, c);
+    return c;
 }
-void BM_DecodeDifferenceOfARegion(benchmark::State& state) {
+DecodeCase& DifferenceOfARegion() {
     static DecodeCase c = MakeDecodeCase(
         testing::EncodeSmssmDifferencePicture(Photo(), testing::MakeChangedPixels(Photo(), 5)),
         Photo().bytes);
-    RunDecode(state, c);
+    return c;
 }
-void BM_DecodeDifferenceOfAFade(benchmark::State& state) {
+DecodeCase& DifferenceOfAFade() {
     static DecodeCase c = MakeDecodeCase(
         testing::EncodeSmssmDifferencePicture(Photo(), Faded(Photo())), Photo().bytes);
-    RunDecode(state, c);
+    return c;
+}
+
+// BM_Decode<case>/<path> for every case and decoder path.
+bool RegisterDecodeBenchmarks() {
+    struct Case {
+        const char* name;
+        DecodeCase& (*make)();
+    };
+    static const Case cases[] = {{"BM_DecodeAllResidual2", &AllResidual2},
+                                 {"BM_DecodeAllResidual8", &AllResidual8},
+                                 {"BM_DecodePhotoLikeMix", &PhotoLikeMix},
+                                 {"BM_DecodeDifferenceOfARegion", &DifferenceOfARegion},
+                                 {"BM_DecodeDifferenceOfAFade", &DifferenceOfAFade}};
+    for (const Case& c : cases)
+        for (SmssmDecoderPath path : AllSmssmDecoderPaths)
+            benchmark::RegisterBenchmark(
+                (std::string(c.name) + "/" + SmssmDecoderPathName(path)).c_str(),
+                [&c, path](benchmark::State& state) { RunDecode(state, c.make(), path); })
+                ->Unit(benchmark::kMillisecond);
+    return true;
 }
 
 void BM_MemcpyPixelArea(benchmark::State& state) {
@@ -152,6 +179,7 @@ void BM_ExtractLastOfAChainOf20(benchmark::State& state) {
     const std::string path = dir.Write("chain.dat", testing::WriteSmssmArchive(pictures));
     const uint32_t position = testing::SmssmPictureOffset(pictures, 19);
     ModuleSession module;
+    UseSmssmDecoderPath(PreferredSmssmDecoderPath());
     for (auto _ : state) {
         platform::MemoryHandle handle = nullptr;
         if (GetFile(path.c_str(), position, &handle, FlagMemberToMemory, nullptr, 0) != ResultOk) {
@@ -164,11 +192,7 @@ void BM_ExtractLastOfAChainOf20(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MemcpyPixelArea)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeAllResidual2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeAllResidual8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodePhotoLikeMix)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeDifferenceOfARegion)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeDifferenceOfAFade)->Unit(benchmark::kMillisecond);
+const bool decodeBenchmarks = RegisterDecodeBenchmarks();
 BENCHMARK(BM_ExtractLastOfAChainOf20)->Unit(benchmark::kMillisecond);
 
 } // namespace
