@@ -46,15 +46,14 @@ QUORLEND_AVX2 inline __m256i LoadLanes(const uint8_t* low, const uint8_t* high) 
 QUORLEND_AVX2 inline void Store16(uint8_t* to, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
 }
-QUORLEND_AVX2 inline void StoreLow8(uint8_t* to, __m128i v) {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), v);
-}
-QUORLEND_AVX2 inline void StoreHigh8(uint8_t* to, __m128i v) {
-    _mm_storeh_pd(reinterpret_cast<double*>(to), _mm_castsi128_pd(v));
-}
+// 8 bytes at each of two addresses, unaligned.
 QUORLEND_AVX2 inline __m128i Load8s(const uint8_t* low, const uint8_t* high) {
-    const __m128d l = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(low)));
-    return _mm_castpd_si128(_mm_loadh_pd(l, reinterpret_cast<const double*>(high)));
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(low)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(high)));
+}
+QUORLEND_AVX2 inline void Store8s(uint8_t* low, uint8_t* high, __m128i v) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(low), v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(high), _mm_unpackhi_epi64(v, v));
 }
 
 struct Component {
@@ -213,13 +212,11 @@ QUORLEND_AVX2 inline void WriteRowPairs(__m256i c0, __m256i c1, __m256i c2, uint
     const __m128i lowTails = _mm256_castsi256_si128(tails);
     const __m128i highTails = _mm256_extracti128_si256(tails, 1);
     Store16(low, _mm256_castsi256_si128(heads));
-    StoreLow8(low + 16, lowTails);
+    Store8s(low + 16, low + rowStride + 16, lowTails);
     Store16(low + rowStride, _mm256_castsi256_si128(nexts));
-    StoreHigh8(low + rowStride + 16, lowTails);
     Store16(high, _mm256_extracti128_si256(heads, 1));
-    StoreLow8(high + 16, highTails);
+    Store8s(high + 16, high + rowStride + 16, highTails);
     Store16(high + rowStride, _mm256_extracti128_si256(nexts, 1));
-    StoreHigh8(high + rowStride + 16, highTails);
 }
 
 struct Avx2Kernel {

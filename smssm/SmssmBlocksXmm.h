@@ -35,13 +35,14 @@ QUORLEND_XMM_TARGET inline __m128i Load(const Shuffle16& table) {
 QUORLEND_XMM_TARGET inline void Store(uint8_t* to, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
 }
-// The upper 8 bytes of v to `to`, and 8 bytes from `from` into the upper half.
-QUORLEND_XMM_TARGET inline void StoreHigh(uint8_t* to, __m128i v) {
-    _mm_storeh_pd(reinterpret_cast<double*>(to), _mm_castsi128_pd(v));
+// 8 bytes at each of two addresses, unaligned.
+QUORLEND_XMM_TARGET inline __m128i Load8s(const uint8_t* low, const uint8_t* high) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(low)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(high)));
 }
-QUORLEND_XMM_TARGET inline __m128i LoadHigh(__m128i v, const uint8_t* from) {
-    return _mm_castpd_si128(
-        _mm_loadh_pd(_mm_castsi128_pd(v), reinterpret_cast<const double*>(from)));
+QUORLEND_XMM_TARGET inline void Store8s(uint8_t* low, uint8_t* high, __m128i v) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(low), v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(high), _mm_unpackhi_epi64(v, v));
 }
 
 // The uniform constants, made once per picture and hidden from the
@@ -234,14 +235,11 @@ struct Kernel {
             __m128i next = Interleave(components, 2);
             if (Difference) {
                 head = _mm_add_epi8(head, Load(first));
-                tails = _mm_add_epi8(
-                    tails, LoadHigh(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first + 16)),
-                                    second + 16));
+                tails = _mm_add_epi8(tails, Load8s(first + 16, second + 16));
                 next = _mm_add_epi8(next, Load(second));
             }
             xmm::Store(first, head);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(first + 16), tails);
-            StoreHigh(second + 16, tails);
+            Store8s(first + 16, second + 16, tails);
             xmm::Store(second, next);
         }
     }
