@@ -1,9 +1,10 @@
-// DecodeSmssmBlocks on a 1024 x 1024 picture (128 x 128 blocks) in four
-// mixes, memcpy of the same 3-MiB pixel area for scale, and the extraction
-// of the last picture of a chain of 20 through GetFile.
+// DecodeSmssmBlocks on a 1024 x 1024 picture (128 x 128 blocks) in five
+// mixes, each on every decoder path (BM_DecodePhotoLikeMix/avx2), memcpy of the same 3-MiB pixel
+// area for scale, and the extraction of the last picture of a chain of 20 through GetFile.
 #include "plugin/Exports.h"
 #include "plugin/ModuleEntry.h"
 #include "smssm/SmssmBlockDecoder.h"
+#include "smssm/SmssmDecoderPath.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/HostBlocks.h"
 #include "tests/support/SmssmEncoder.h"
@@ -12,7 +13,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <map>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -56,52 +59,98 @@ SmssmPixels Faded(const SmssmPixels& base) {
     return faded;
 }
 
-void CountCodings(benchmark::State& state, const Bytes& member) {
-    const uint32_t blocks = uint32_t(member[6]) * member[7];
+// One decoding benchmark's input, made once: repetitions of a benchmark
+// (perf stat over --benchmark_repetitions) then cost only the decoding.
+struct DecodeCase {
+    Bytes member;
+    Bytes pixels; // decoded into again and again; a difference adds up
+    std::map<std::string, double> counters;
+};
+
+DecodeCase MakeDecodeCase(Bytes member, Bytes startPixels) {
+    DecodeCase c{std::move(member), std::move(startPixels), {}};
+    const uint32_t blocks = uint32_t(c.member[6]) * c.member[7];
     double coding[4] = {0, 0, 0, 0};
     double empty = 0;
     for (uint32_t i = 0; i < blocks; ++i) {
-        const uint8_t flag = member[8 + i];
+        const uint8_t flag = c.member[8 + i];
         if (flag == SmssmEmptyBlockFlag) {
             ++empty;
             continue;
         }
-        for (uint32_t c = 0; c < 3; ++c)
-            ++coding[uint32_t(CodingOfComponent(flag, c))];
+        for (uint32_t k = 0; k < 3; ++k)
+            ++coding[uint32_t(CodingOfComponent(flag, k))];
     }
-    state.counters["empty%"] = 100 * empty / blocks;
+    c.counters["empty%"] = 100 * empty / blocks;
     for (uint32_t k = 0; k < 4; ++k)
-        state.counters["R" + std::to_string(2 * k + 2) + "%"] = 100 * coding[k] / (3 * blocks);
-    state.counters["streamMiB"] = double(member.size()) / (1 << 20);
+        c.counters["R" + std::to_string(2 * k + 2) + "%"] = 100 * coding[k] / (3 * blocks);
+    c.counters["streamMiB"] = double(c.member.size()) / (1 << 20);
+    return c;
 }
 
-void RunDecode(benchmark::State& state, const Bytes& member, Bytes pixels) {
-    const SmssmPictureHeader header = ReadSmssmPictureHeader(member.data());
+void RunDecode(benchmark::State& state, DecodeCase& c, SmssmDecoderPath path) {
+    if (!UseSmssmDecoderPath(path)) {
+        state.SkipWithError(
+            (std::string("the processor cannot run the ") + SmssmDecoderPathName(path) + " path")
+                .c_str());
+        return;
+    }
+    const SmssmPictureHeader header = ReadSmssmPictureHeader(c.member.data());
     for (auto _ : state) {
-        Result result = DecodeSmssmBlocks(header, member.data() + 8, uint32_t(member.size() - 8),
-                                          pixels.data(), uint32_t(pixels.size()));
+        Result result =
+            DecodeSmssmBlocks(header, c.member.data() + 8, uint32_t(c.member.size() - 8),
+                              c.pixels.data(), uint32_t(c.pixels.size()));
         benchmark::DoNotOptimize(result);
         benchmark::ClobberMemory();
     }
     SetPixelRate(state, Pixels);
-    CountCodings(state, member);
+    for (const auto& [name, value] : c.counters)
+        state.counters[name] = value;
 }
 
-void BM_DecodeAllResidual2(benchmark::State& state) {
-    RunDecode(state, UniformPicture(0x00), Bytes(AreaBytes));
+DecodeCase& AllResidual2() {
+    static DecodeCase c = MakeDecodeCase(UniformPicture(0x00), Bytes(AreaBytes));
+    return c;
 }
-void BM_DecodeAllResidual8(benchmark::State& state) {
-    RunDecode(state, UniformPicture(0x3F), Bytes(AreaBytes));
+DecodeCase& AllResidual8() {
+    static DecodeCase c = MakeDecodeCase(UniformPicture(0x3F), Bytes(AreaBytes));
+    return c;
 }
-void BM_DecodePhotoLikeMix(benchmark::State& state) {
-    RunDecode(state, testing::EncodeSmssmFullPicture(Photo()), Bytes(AreaBytes));
+DecodeCase& PhotoLikeMix() {
+    static DecodeCase c =
+        MakeDecodeCase(testing::EncodeSmssmFullPicture(Photo()), Bytes(AreaBytes));
+    return c;
 }
-void BM_DecodeDifferenceOfARegion(benchmark::State& state) {
-    const SmssmPixels changed = testing::MakeChangedPixels(Photo(), 5);
-    RunDecode(state, testing::EncodeSmssmDifferencePicture(Photo(), changed), Photo().bytes);
+DecodeCase& DifferenceOfARegion() {
+    static DecodeCase c = MakeDecodeCase(
+        testing::EncodeSmssmDifferencePicture(Photo(), testing::MakeChangedPixels(Photo(), 5)),
+        Photo().bytes);
+    return c;
 }
-void BM_DecodeDifferenceOfAFade(benchmark::State& state) {
-    RunDecode(state, testing::EncodeSmssmDifferencePicture(Photo(), Faded(Photo())), Photo().bytes);
+DecodeCase& DifferenceOfAFade() {
+    static DecodeCase c = MakeDecodeCase(
+        testing::EncodeSmssmDifferencePicture(Photo(), Faded(Photo())), Photo().bytes);
+    return c;
+}
+
+// BM_Decode<case>/<path> for every case and decoder path.
+bool RegisterDecodeBenchmarks() {
+    struct Case {
+        const char* name;
+        DecodeCase& (*make)();
+    };
+    static const Case cases[] = {{"BM_DecodeAllResidual2", &AllResidual2},
+                                 {"BM_DecodeAllResidual8", &AllResidual8},
+                                 {"BM_DecodePhotoLikeMix", &PhotoLikeMix},
+                                 {"BM_DecodeDifferenceOfARegion", &DifferenceOfARegion},
+                                 {"BM_DecodeDifferenceOfAFade", &DifferenceOfAFade}};
+    for (const Case& c : cases)
+        for (SmssmDecoderPath path : AllSmssmDecoderPaths)
+            benchmark::RegisterBenchmark(
+                (std::string(c.name) + "/" + SmssmDecoderPathName(path)).c_str(),
+                [&c, path](benchmark::State& state) { RunDecode(state, c.make(), path); })
+                ->Unit(benchmark::kMillisecond);
+    return true;
 }
 
 void BM_MemcpyPixelArea(benchmark::State& state) {
@@ -130,6 +179,7 @@ void BM_ExtractLastOfAChainOf20(benchmark::State& state) {
     const std::string path = dir.Write("chain.dat", testing::WriteSmssmArchive(pictures));
     const uint32_t position = testing::SmssmPictureOffset(pictures, 19);
     ModuleSession module;
+    UseSmssmDecoderPath(PreferredSmssmDecoderPath());
     for (auto _ : state) {
         platform::MemoryHandle handle = nullptr;
         if (GetFile(path.c_str(), position, &handle, FlagMemberToMemory, nullptr, 0) != ResultOk) {
@@ -142,11 +192,7 @@ void BM_ExtractLastOfAChainOf20(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MemcpyPixelArea)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeAllResidual2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeAllResidual8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodePhotoLikeMix)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeDifferenceOfARegion)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeDifferenceOfAFade)->Unit(benchmark::kMillisecond);
+const bool decodeBenchmarks = RegisterDecodeBenchmarks();
 BENCHMARK(BM_ExtractLastOfAChainOf20)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,183 +1,29 @@
 #include "smssm/SmssmBlockDecoder.h"
 
 #include "common/Check.h"
-
-#include <cstring>
+#include "smssm/SmssmBlockPaths.h"
+#include "smssm/SmssmDecoderPath.h"
 
 namespace quorlend {
 namespace {
 
-// Two's-complement sign extension of the 2-, 4- and 6-bit residual fields,
-// kept as bytes because every sum is taken modulo 256.
-constexpr uint8_t Signed2[4] = {0, 1, 0xFE, 0xFF};
-constexpr uint8_t Signed4[16] = {0,    1,    2,    3,    4,    5,    6,    7,
-                                 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF};
-struct Signed6Table {
-    uint8_t value[64];
-};
-constexpr Signed6Table MakeSigned6() {
-    Signed6Table table{};
-    for (uint32_t v = 0; v < 64; ++v)
-        table.value[v] = uint8_t(v < 32 ? v : v + 0xC0); // v - 64 modulo 256
-    return table;
-}
-constexpr Signed6Table Signed6 = MakeSigned6();
-
-// The predecessor tree: each quadrant of the 8x8 block grows from its cell
-// nearest the centre. A cell steps one row toward its root when its row
-// distance is at least its column distance, and one column when its column
-// distance is at least its row distance. Listing the cells ring by ring
-// (Chebyshev distance 1, 2, 3 from their root) puts every cell after its
-// predecessor, which is one ring nearer.
-constexpr uint32_t RootCells[4] = {3 * 8 + 3, 3 * 8 + 4, 4 * 8 + 3, 4 * 8 + 4};
-constexpr uint32_t TreeStepCount = SmssmBlockCells - 4;
-struct TreeSteps {
-    uint8_t cell[TreeStepCount];
-    uint8_t predecessor[TreeStepCount];
-};
-constexpr int Distance(int a, int b) {
-    return a > b ? a - b : b - a;
-}
-constexpr TreeSteps MakeTreeSteps() {
-    TreeSteps steps{};
-    uint32_t n = 0;
-    for (int ring = 1; ring <= 3; ++ring)
-        for (int row = 0; row < 8; ++row)
-            for (int col = 0; col < 8; ++col) {
-                const int rootRow = row < 4 ? 3 : 4;
-                const int rootCol = col < 4 ? 3 : 4;
-                const int dr = Distance(row, rootRow);
-                const int dc = Distance(col, rootCol);
-                if ((dr > dc ? dr : dc) != ring)
-                    continue;
-                int predRow = row;
-                int predCol = col;
-                if (dr >= dc)
-                    predRow += row < rootRow ? 1 : -1;
-                if (dc >= dr)
-                    predCol += col < rootCol ? 1 : -1;
-                steps.cell[n] = uint8_t(row * 8 + col);
-                steps.predecessor[n] = uint8_t(predRow * 8 + predCol);
-                ++n;
-            }
-    return steps;
-}
-constexpr TreeSteps Tree = MakeTreeSteps();
-
-// Whole bytes of Residual2 and Residual4 fields at once: the residuals that
-// one field byte holds, sign-extended through the small tables above, in
-// residual order.
-struct ByteExpansions {
-    uint8_t residual2[256][4];
-    uint8_t residual4[256][2];
-};
-constexpr ByteExpansions MakeByteExpansions() {
-    ByteExpansions table{};
-    for (uint32_t b = 0; b < 256; ++b) {
-        for (uint32_t k = 0; k < 4; ++k)
-            table.residual2[b][k] = Signed2[(b >> (6 - 2 * k)) & 3];
-        table.residual4[b][0] = Signed4[b >> 4];
-        table.residual4[b][1] = Signed4[b & 15];
-    }
-    return table;
-}
-constexpr ByteExpansions Expand = MakeByteExpansions();
-
-// Residuals of one component into work[0..63], from `data` (16 to 64 bytes).
-inline void UnpackResiduals(ComponentCoding coding, const uint8_t* data, uint8_t* work) {
-    switch (coding) {
-    case ComponentCoding::Residual2:
-        for (uint32_t j = 0; j < 16; ++j)
-            std::memcpy(work + 4 * j, Expand.residual2[data[j]], 4);
+SmssmBlocksPath PathFunction(SmssmDecoderPath path) {
+    switch (path) {
+    case SmssmDecoderPath::Scalar:
         break;
-    case ComponentCoding::Residual4:
-        for (uint32_t j = 0; j < 32; ++j)
-            std::memcpy(work + 2 * j, Expand.residual4[data[j]], 2);
+#if defined(QUORLEND_SMSSM_VECTOR_PATHS)
+    case SmssmDecoderPath::Ssse3:
+        return &DecodeSmssmBlocksSsse3;
+    case SmssmDecoderPath::Sse41:
+        return &DecodeSmssmBlocksSse41;
+    case SmssmDecoderPath::Avx2:
+        return &DecodeSmssmBlocksAvx2;
+#else
+    default:
         break;
-    case ComponentCoding::Residual6:
-        for (uint32_t j = 0; j < 16; ++j) {
-            const uint32_t b0 = data[3 * j];
-            const uint32_t b1 = data[3 * j + 1];
-            const uint32_t b2 = data[3 * j + 2];
-            work[4 * j] = Signed6.value[b0 & 63];
-            work[4 * j + 1] = Signed6.value[b1 & 63];
-            work[4 * j + 2] = Signed6.value[b2 & 63];
-            work[4 * j + 3] = Signed6.value[(b0 >> 6) << 4 | (b1 >> 6) << 2 | (b2 >> 6)];
-        }
-        break;
-    case ComponentCoding::Residual8:
-        std::memcpy(work, data, SmssmBlockCells);
-        break;
+#endif
     }
-}
-
-// Turns residuals into cell values in place: roots get the seed, every other
-// cell its predecessor's value, all modulo 256.
-inline void SumAlongTree(uint8_t* work, uint8_t seed) {
-    for (uint32_t root : RootCells)
-        work[root] = uint8_t(work[root] + seed);
-#pragma GCC unroll 60
-    for (uint32_t i = 0; i < TreeStepCount; ++i)
-        work[Tree.cell[i]] = uint8_t(work[Tree.cell[i]] + work[Tree.predecessor[i]]);
-}
-
-// One coded block's three components as cell values. In a difference
-// picture the value minus 128 is what gets added, so the seeds carry the -128
-// (adding 128 modulo 256 flips the top bit).
-struct BlockCells {
-    uint8_t component[3][SmssmBlockCells];
-};
-
-inline const uint8_t* DecodeCodedBlock(uint8_t flag, const uint8_t* record, bool difference,
-                                       BlockCells& cells) {
-    const uint8_t bias = difference ? 0x80 : 0;
-    const uint8_t* data = record + SmssmSeedBytes;
-    for (uint32_t c = 0; c < 3; ++c) {
-        const ComponentCoding coding = CodingOfComponent(flag, c);
-        UnpackResiduals(coding, data, cells.component[c]);
-        SumAlongTree(cells.component[c], uint8_t(record[c] ^ bias));
-        data += ResidualBytes(coding);
-    }
-    return data;
-}
-
-// Writes a block whose 192 bytes all lie inside the pixel area.
-template <bool Difference>
-inline void StoreBlock(const BlockCells& cells, uint8_t* block, uint32_t rowStride) {
-    for (uint32_t r = 0; r < 8; ++r) {
-        uint8_t* row = block + r * rowStride;
-        const uint8_t* c0 = cells.component[0] + 8 * r;
-        const uint8_t* c1 = cells.component[1] + 8 * r;
-        const uint8_t* c2 = cells.component[2] + 8 * r;
-        for (uint32_t x = 0; x < 8; ++x) {
-            if (Difference) {
-                row[3 * x] = uint8_t(row[3 * x] + c0[x]);
-                row[3 * x + 1] = uint8_t(row[3 * x + 1] + c1[x]);
-                row[3 * x + 2] = uint8_t(row[3 * x + 2] + c2[x]);
-            } else {
-                row[3 * x] = c0[x];
-                row[3 * x + 1] = c1[x];
-                row[3 * x + 2] = c2[x];
-            }
-        }
-    }
-}
-
-// Writes the bytes of a block that lie below pixelLength and no others.
-// cells null: an empty block of a full picture (zeros).
-void StoreBlockBounded(const BlockCells* cells, bool difference, uint8_t* pixels,
-                       uint32_t pixelLength, uint32_t blockOffset, uint32_t rowStride) {
-    for (uint32_t r = 0; r < 8; ++r) {
-        const uint32_t rowOffset = blockOffset + r * rowStride;
-        for (uint32_t x = 0; x < 8; ++x)
-            for (uint32_t c = 0; c < 3; ++c) {
-                const uint32_t at = rowOffset + 3 * x + c;
-                if (at >= pixelLength)
-                    continue;
-                const uint8_t value = cells ? cells->component[c][8 * r + x] : 0;
-                pixels[at] = difference ? uint8_t(pixels[at] + value) : value;
-            }
-    }
+    return &DecodeSmssmBlocksScalar;
 }
 
 } // namespace
@@ -203,50 +49,10 @@ Result DecodeSmssmBlocks(const SmssmPictureHeader& header, const uint8_t* blockS
     Result result = MeasureSmssmBlockStream(header, blockStream, streamLength, needed);
     if (result != ResultOk)
         return result;
-
-    const uint32_t nx = header.blocksAcross;
-    const uint32_t ny = header.blocksDown;
-    if (nx == 0 || ny == 0)
-        return ResultOk;
-    const bool difference = header.differenceFlag != 0;
-    const uint32_t rowStride = SmssmBlockSide * SmssmBytesPerPixel * nx; // 24 * nx
-    const uint32_t blockRowBytes = SmssmBlockSide * rowStride;           // 192 * nx
-    // Block rows below this one lie wholly inside the pixel area.
-    const uint32_t wholeBlockRows =
-        pixelLength / blockRowBytes < ny ? pixelLength / blockRowBytes : ny;
-
-    const uint8_t* flags = blockStream;
-    const uint8_t* data = blockStream + nx * ny;
-    BlockCells cells;
-    for (uint32_t by = 0; by < ny; ++by) {
-        const uint32_t blockRowOffset = by * blockRowBytes;
-        if (blockRowOffset >= pixelLength)
-            break; // nothing more of the picture fits
-        const bool whole = by < wholeBlockRows;
-        for (uint32_t bx = 0; bx < nx; ++bx) {
-            const uint8_t flag = *flags++;
-            const uint32_t blockOffset = blockRowOffset + 24 * bx;
-            if (flag == SmssmEmptyBlockFlag) {
-                if (difference)
-                    continue;
-                if (whole) {
-                    for (uint32_t r = 0; r < 8; ++r)
-                        std::memset(pixels + blockOffset + r * rowStride, 0, 24);
-                } else {
-                    StoreBlockBounded(nullptr, false, pixels, pixelLength, blockOffset, rowStride);
-                }
-                continue;
-            }
-            data = DecodeCodedBlock(flag, data, difference, cells);
-            if (!whole)
-                StoreBlockBounded(&cells, difference, pixels, pixelLength, blockOffset, rowStride);
-            else if (difference)
-                StoreBlock<true>(cells, pixels + blockOffset, rowStride);
-            else
-                StoreBlock<false>(cells, pixels + blockOffset, rowStride);
-        }
-    }
-    QUORLEND_CHECK(uint32_t(data - blockStream) <= needed);
+    const uint8_t* end =
+        PathFunction(ActiveSmssmDecoderPath())(header, blockStream, pixels, pixelLength);
+    QUORLEND_CHECK(uint32_t(end - blockStream) <= needed);
+    (void)end;
     return ResultOk;
 }
 

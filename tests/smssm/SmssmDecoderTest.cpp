@@ -1,8 +1,9 @@
 // The block decoder against the format's worked example, its residual
 // fields, its flag rules, and the literal decoder on random streams; and its
 // bounds: a short stream is refused, a short pixel area is filled only as far
-// as it reaches.
+// as it reaches. Every test runs on every decoder path the processor has.
 #include "smssm/SmssmBlockDecoder.h"
+#include "smssm/SmssmDecoderPath.h"
 #include "tests/smssm/SmssmOracle.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/SmssmEncoder.h"
@@ -10,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
+#include <tuple>
 
 namespace quorlend {
 namespace {
@@ -28,7 +32,42 @@ Result Decode(const Bytes& member, Bytes& pixels) {
     return Decode(member, pixels, uint32_t(pixels.size()));
 }
 
-TEST(SmssmDecoder, WorkedExampleAndTheDifferenceOnTopOfIt) {
+SmssmDecoderPath PathOf(SmssmDecoderPath path) {
+    return path;
+}
+template <class Case> SmssmDecoderPath PathOf(const std::tuple<SmssmDecoderPath, Case>& param) {
+    return std::get<0>(param);
+}
+
+// A test on one decoder path: DecodeSmssmBlocks runs it for the test's
+// duration. Skipped when the processor cannot run it.
+template <class Param> class OnDecoderPath : public ::testing::TestWithParam<Param> {
+protected:
+    void SetUp() override {
+        const SmssmDecoderPath path = PathOf(this->GetParam());
+        if (!UseSmssmDecoderPath(path))
+            GTEST_SKIP() << "the processor cannot run the " << SmssmDecoderPathName(path)
+                         << " decoder path";
+    }
+    void TearDown() override { UseSmssmDecoderPath(PreferredSmssmDecoderPath()); }
+};
+
+const auto EveryPath = ::testing::ValuesIn(AllSmssmDecoderPaths);
+std::string PathName(const ::testing::TestParamInfo<SmssmDecoderPath>& info) {
+    return SmssmDecoderPathName(info.param);
+}
+// "<case>_<path>" for the tables of cases.
+template <class Case>
+std::string
+CaseOnPathName(const ::testing::TestParamInfo<std::tuple<SmssmDecoderPath, Case>>& info) {
+    return std::string(std::get<1>(info.param).name) + "_" +
+           SmssmDecoderPathName(std::get<0>(info.param));
+}
+
+class SmssmDecoder : public OnDecoderPath<SmssmDecoderPath> {};
+INSTANTIATE_TEST_SUITE_P(Paths, SmssmDecoder, EveryPath, PathName);
+
+TEST_P(SmssmDecoder, WorkedExampleAndTheDifferenceOnTopOfIt) {
     const Bytes member = testing::SmssmWorkedExampleMember();
     ASSERT_EQ(member.size(), 108u);
     const auto& expected = testing::SmssmWorkedExampleComponent0;
@@ -64,10 +103,10 @@ struct FieldCase {
     std::vector<int> firstResiduals;
 };
 
-class SmssmResidualFields : public ::testing::TestWithParam<FieldCase> {};
+class SmssmResidualFields : public OnDecoderPath<std::tuple<SmssmDecoderPath, FieldCase>> {};
 
 TEST_P(SmssmResidualFields, ReadAsTheFormatSays) {
-    const FieldCase& c = GetParam();
+    const FieldCase& c = std::get<1>(GetParam());
     ByteWriter w;
     w.U8(0).U8(0).Le16(8).Le16(8).U8(1).U8(1).U8(uint8_t(c.coding << 4));
     w.U8(0).U8(0).U8(0);
@@ -85,25 +124,28 @@ TEST_P(SmssmResidualFields, ReadAsTheFormatSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, SmssmResidualFields,
-    ::testing::Values(FieldCase{"Residual2_1B", 0, {0x1B}, {0, 1, -2, -1}},
-                      FieldCase{"Residual4_8F", 1, {0x8F}, {-8, -1}},
-                      FieldCase{"Residual4_7A", 1, {0x7A}, {7, -6}},
-                      FieldCase{"Residual6_C5_3F_80", 2, {0xC5, 0x3F, 0x80}, {5, -1, 0, -14}},
-                      FieldCase{"Residual8_7F_80", 3, {0x7F, 0x80, 0xFF}, {127, -128, -1}}),
-    [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        EveryPath,
+        ::testing::Values(FieldCase{"Residual2_1B", 0, {0x1B}, {0, 1, -2, -1}},
+                          FieldCase{"Residual4_8F", 1, {0x8F}, {-8, -1}},
+                          FieldCase{"Residual4_7A", 1, {0x7A}, {7, -6}},
+                          FieldCase{"Residual6_C5_3F_80", 2, {0xC5, 0x3F, 0x80}, {5, -1, 0, -14}},
+                          FieldCase{"Residual8_7F_80", 3, {0x7F, 0x80, 0xFF}, {127, -128, -1}})),
+    CaseOnPathName<FieldCase>);
 
 // Flags: only the whole byte 128 is empty; bits 7-6 of other flags are
 // ignored. Each case is a block with that flag followed by a Residual8 block:
 // the second block's record must start right after the first one's.
 struct FlagCase {
+    const char* name;
     uint8_t flag;
     uint32_t recordSize;
 };
 
-class SmssmBlockFlags : public ::testing::TestWithParam<FlagCase> {};
+class SmssmBlockFlags : public OnDecoderPath<std::tuple<SmssmDecoderPath, FlagCase>> {};
 
 TEST_P(SmssmBlockFlags, TakeTheirRecordSizeAndDecodeAsTheLiteralDecoder) {
-    const FlagCase& c = GetParam();
+    const FlagCase& c = std::get<1>(GetParam());
     std::mt19937 random(c.flag);
     ByteWriter w;
     w.U8(0).U8(0).Le16(16).Le16(8).U8(2).U8(1).U8(c.flag).U8(0x3F);
@@ -125,15 +167,19 @@ TEST_P(SmssmBlockFlags, TakeTheirRecordSizeAndDecodeAsTheLiteralDecoder) {
     EXPECT_EQ(pixels, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, SmssmBlockFlags,
-                         ::testing::Values(FlagCase{0x80, 0}, FlagCase{0x00, 51},
-                                           FlagCase{0x40, 51}, FlagCase{0xC0, 51},
-                                           FlagCase{0x81, 67}, FlagCase{0x82, 83},
-                                           FlagCase{0x83, 99}, FlagCase{0x30, 99},
-                                           FlagCase{0x3F, 195}, FlagCase{0xFF, 195},
-                                           FlagCase{0x15, 99}));
+INSTANTIATE_TEST_SUITE_P(
+    Flags, SmssmBlockFlags,
+    ::testing::Combine(EveryPath,
+                       ::testing::Values(FlagCase{"Flag80", 0x80, 0}, FlagCase{"Flag00", 0x00, 51},
+                                         FlagCase{"Flag40", 0x40, 51}, FlagCase{"FlagC0", 0xC0, 51},
+                                         FlagCase{"Flag81", 0x81, 67}, FlagCase{"Flag82", 0x82, 83},
+                                         FlagCase{"Flag83", 0x83, 99}, FlagCase{"Flag30", 0x30, 99},
+                                         FlagCase{"Flag3F", 0x3F, 195},
+                                         FlagCase{"FlagFF", 0xFF, 195},
+                                         FlagCase{"Flag15", 0x15, 99})),
+    CaseOnPathName<FlagCase>);
 
-TEST(SmssmDecoder, FlagsWithOtherTopBitsDecodeAlike) {
+TEST_P(SmssmDecoder, FlagsWithOtherTopBitsDecodeAlike) {
     std::mt19937 random(7);
     Bytes record(51);
     for (uint8_t& b : record)
@@ -150,7 +196,7 @@ TEST(SmssmDecoder, FlagsWithOtherTopBitsDecodeAlike) {
     }
 }
 
-TEST(SmssmDecoder, EmptyBlockIsBlackInAFullPictureAndUnchangedInADifference) {
+TEST_P(SmssmDecoder, EmptyBlockIsBlackInAFullPictureAndUnchangedInADifference) {
     // Three blocks across: coded, empty, coded. The second coded record
     // follows the first directly.
     std::mt19937 random(3);
@@ -184,10 +230,10 @@ struct CellCase {
     uint8_t elsewhere; // byte of every cell outside the root's quadrant
 };
 
-class SmssmCellValues : public ::testing::TestWithParam<CellCase> {};
+class SmssmCellValues : public OnDecoderPath<std::tuple<SmssmDecoderPath, CellCase>> {};
 
 TEST_P(SmssmCellValues, WrapModulo256) {
-    const CellCase& c = GetParam();
+    const CellCase& c = std::get<1>(GetParam());
     ByteWriter w;
     w.U8(0).U8(c.differenceFlag).Le16(8).Le16(8).U8(1).U8(1).U8(0x30);
     w.U8(c.seed).U8(0x80).U8(0x80);
@@ -204,16 +250,17 @@ TEST_P(SmssmCellValues, WrapModulo256) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SmssmCellValues,
-    ::testing::Values(CellCase{"ZeroResidualsGiveTheSeed", 0, 9, 77, 0, 77, 77},
-                      CellCase{"SeedPlusRootResidualWraps", 0, 9, 250, 10, 4, 250},
-                      CellCase{"DifferenceOfZero", 1, 100, 0, 0, 228, 228},
-                      CellCase{"DifferenceOf255", 1, 100, 255, 0, 227, 227},
-                      CellCase{"DifferenceOf128", 1, 100, 128, 0, 100, 100},
-                      CellCase{"DifferenceFlag2", 2, 100, 129, 0, 101, 101},
-                      CellCase{"DifferenceFlag255", 255, 100, 127, 2, 101, 99}),
-    [](const ::testing::TestParamInfo<CellCase>& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        EveryPath, ::testing::Values(CellCase{"ZeroResidualsGiveTheSeed", 0, 9, 77, 0, 77, 77},
+                                     CellCase{"SeedPlusRootResidualWraps", 0, 9, 250, 10, 4, 250},
+                                     CellCase{"DifferenceOfZero", 1, 100, 0, 0, 228, 228},
+                                     CellCase{"DifferenceOf255", 1, 100, 255, 0, 227, 227},
+                                     CellCase{"DifferenceOf128", 1, 100, 128, 0, 100, 100},
+                                     CellCase{"DifferenceFlag2", 2, 100, 129, 0, 101, 101},
+                                     CellCase{"DifferenceFlag255", 255, 100, 127, 2, 101, 99})),
+    CaseOnPathName<CellCase>);
 
-TEST(SmssmDecoder, BlocksLandWhereTheGridPutsThem) {
+TEST_P(SmssmDecoder, BlocksLandWhereTheGridPutsThem) {
     // 2 x 2 blocks, each a flat Residual2 block whose component 0 is its
     // block number + 1: rows are 48 bytes apart, block (1,0) starts at byte
     // 24 and block (0,1) at byte 384 of a 768-byte area.
@@ -237,7 +284,7 @@ TEST(SmssmDecoder, BlocksLandWhereTheGridPutsThem) {
 
 // Random pictures of random grids, full and difference, against the
 // literal decoder.
-TEST(SmssmDecoder, MatchesTheLiteralDecoderOnRandomStreams) {
+TEST_P(SmssmDecoder, MatchesTheLiteralDecoderOnRandomStreams) {
     std::mt19937 random(20261220);
     for (int round = 0; round < 300; ++round) {
         const uint32_t nx = 1 + random() % 5;
@@ -280,7 +327,7 @@ Bytes MixedPicture(uint8_t differenceFlag) {
     return w.bytes();
 }
 
-TEST(SmssmDecoder, RefusesEveryTruncatedStreamWithoutTouchingThePixels) {
+TEST_P(SmssmDecoder, RefusesEveryTruncatedStreamWithoutTouchingThePixels) {
     for (uint8_t differenceFlag : {0, 1}) {
         const Bytes member = MixedPicture(differenceFlag);
         for (size_t length = 8; length < member.size(); ++length) {
@@ -300,7 +347,7 @@ TEST(SmssmDecoder, RefusesEveryTruncatedStreamWithoutTouchingThePixels) {
     }
 }
 
-TEST(SmssmDecoder, FillsAShortPixelAreaOnlyAsFarAsItReaches) {
+TEST_P(SmssmDecoder, FillsAShortPixelAreaOnlyAsFarAsItReaches) {
     constexpr uint32_t guard = 64;
     for (uint8_t differenceFlag : {0, 1}) {
         const Bytes member = MixedPicture(differenceFlag);
@@ -317,7 +364,7 @@ TEST(SmssmDecoder, FillsAShortPixelAreaOnlyAsFarAsItReaches) {
     }
 }
 
-TEST(SmssmDecoder, GridOfZeroAcrossOrDownLeavesThePixelsAlone) {
+TEST_P(SmssmDecoder, GridOfZeroAcrossOrDownLeavesThePixelsAlone) {
     for (auto grid : {std::pair<uint8_t, uint8_t>{0, 5}, {5, 0}, {0, 0}}) {
         ByteWriter w;
         w.U8(0).U8(0).Le16(40).Le16(40).U8(grid.first).U8(grid.second);
@@ -328,7 +375,7 @@ TEST(SmssmDecoder, GridOfZeroAcrossOrDownLeavesThePixelsAlone) {
 }
 
 // The encoder and the decoder agree on pictures with every coding.
-TEST(SmssmDecoder, DecodesWhatTheEncoderMadeFromRealPixels) {
+TEST_P(SmssmDecoder, DecodesWhatTheEncoderMadeFromRealPixels) {
     const testing::SmssmPixels photo = testing::MakePhotoLikePixels(6, 5, 42);
     testing::SmssmPixels withBlack = photo;
     for (uint32_t row = 8; row < 16; ++row)
@@ -348,6 +395,167 @@ TEST(SmssmDecoder, DecodesWhatTheEncoderMadeFromRealPixels) {
     ASSERT_EQ(Decode(testing::EncodeSmssmDifferencePicture(photo, changed), pixels), ResultOk);
     EXPECT_EQ(pixels, changed.bytes);
 }
+
+// A picture of nx x ny blocks with the given flags and random records.
+Bytes PictureWithFlags(uint32_t nx, uint32_t ny, uint8_t differenceFlag,
+                       const std::vector<uint8_t>& flags, std::mt19937& random) {
+    ByteWriter w;
+    w.U8(0).U8(differenceFlag).Le16(uint16_t(8 * nx)).Le16(uint16_t(8 * ny));
+    w.U8(uint8_t(nx)).U8(uint8_t(ny));
+    uint32_t records = 0;
+    for (uint8_t flag : flags) {
+        w.U8(flag);
+        records += SmssmBlockRecordSize(flag);
+    }
+    for (uint32_t i = 0; i < records; ++i)
+        w.U8(uint8_t(random()));
+    return w.bytes();
+}
+
+// The same member decoded by the plain path, onto the same pixels.
+Bytes DecodedByThePlainPath(const Bytes& member, const Bytes& before, uint32_t pixelLength) {
+    const SmssmDecoderPath path = ActiveSmssmDecoderPath();
+    Bytes pixels = before;
+    EXPECT_TRUE(UseSmssmDecoderPath(SmssmDecoderPath::Scalar));
+    EXPECT_EQ(Decode(member, pixels, pixelLength), ResultOk);
+    EXPECT_TRUE(UseSmssmDecoderPath(path));
+    return pixels;
+}
+
+// Flags 0 to 63 in an 8 x 8 grid: every coding of every component next to
+// every other, full and difference, on random pixels.
+TEST_P(SmssmDecoder, EveryCodingCombinationMatchesThePlainPathAndTheLiteralDecoder) {
+    std::vector<uint8_t> flags(64);
+    for (uint32_t k = 0; k < 64; ++k)
+        flags[k] = uint8_t(k);
+    std::mt19937 random(64);
+    for (uint8_t differenceFlag : {0, 1}) {
+        const Bytes member = PictureWithFlags(8, 8, differenceFlag, flags, random);
+        Bytes pixels(192 * 64);
+        for (uint8_t& b : pixels)
+            b = uint8_t(random());
+        Bytes expected = pixels;
+        ASSERT_TRUE(testing::OracleDecodeSmssm(member, expected));
+        const Bytes plain = DecodedByThePlainPath(member, pixels, uint32_t(pixels.size()));
+        ASSERT_EQ(Decode(member, pixels), ResultOk);
+        EXPECT_EQ(pixels, expected) << "difference flag " << int(differenceFlag);
+        EXPECT_EQ(pixels, plain) << "difference flag " << int(differenceFlag);
+    }
+}
+
+// Grids as wide and as tall as the header allows, and odd ones, each into a
+// pixel area of exactly its size (so that AddressSanitizer sees the first
+// byte beyond) and into areas cut inside the last block row, the last block
+// and the last row of bytes.
+struct GridCase {
+    const char* name;
+    uint32_t nx;
+    uint32_t ny;
+};
+
+class SmssmGridEdges : public OnDecoderPath<std::tuple<SmssmDecoderPath, GridCase>> {};
+
+TEST_P(SmssmGridEdges, BlocksAtTheEdgesMatchTheLiteralDecoderAndStayInTheArea) {
+    const GridCase& g = std::get<1>(GetParam());
+    std::mt19937 random(g.nx * 256 + g.ny);
+    const uint32_t area = 192 * g.nx * g.ny;
+    const uint32_t rowBytes = 24 * g.nx;
+    for (uint8_t differenceFlag : {0, 1}) {
+        std::vector<uint8_t> flags(g.nx * g.ny);
+        for (uint8_t& flag : flags)
+            flag = random() % 6 == 0 ? 0x80 : uint8_t(random());
+        const Bytes member = PictureWithFlags(g.nx, g.ny, differenceFlag, flags, random);
+        Bytes before(area);
+        for (uint8_t& b : before)
+            b = uint8_t(random());
+        Bytes whole = before;
+        ASSERT_TRUE(testing::OracleDecodeSmssm(member, whole));
+
+        Bytes exact = before;
+        ASSERT_EQ(Decode(member, exact), ResultOk);
+        ASSERT_EQ(exact, whole) << "difference flag " << int(differenceFlag);
+
+        for (uint32_t cut : {1u, 8u, 24u, 25u, rowBytes, rowBytes + 1, 7 * rowBytes + 5}) {
+            if (cut >= area)
+                continue;
+            const uint32_t cap = area - cut;
+            Bytes pixels(cap); // exactly cap bytes
+            std::copy(before.begin(), before.begin() + cap, pixels.begin());
+            ASSERT_EQ(Decode(member, pixels, cap), ResultOk);
+            ASSERT_TRUE(std::equal(pixels.begin(), pixels.end(), whole.begin()))
+                << "difference flag " << int(differenceFlag) << ", area cut by " << cut;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, SmssmGridEdges,
+                         ::testing::Combine(EveryPath,
+                                            ::testing::Values(GridCase{"Row255", 255, 1},
+                                                              GridCase{"Column255", 1, 255},
+                                                              GridCase{"Wide255x2", 255, 2},
+                                                              GridCase{"Odd17x5", 17, 5})),
+                         CaseOnPathName<GridCase>);
+
+TEST(SmssmDecoderPaths, TheDecoderStartsOnTheBestPathTheProcessorRuns) {
+    const SmssmDecoderPath preferred = PreferredSmssmDecoderPath();
+    EXPECT_TRUE(ProcessorRunsSmssmDecoderPath(SmssmDecoderPath::Scalar));
+    EXPECT_TRUE(ProcessorRunsSmssmDecoderPath(preferred));
+    for (SmssmDecoderPath path : AllSmssmDecoderPaths) {
+        if (path > preferred) {
+            EXPECT_FALSE(ProcessorRunsSmssmDecoderPath(path))
+                << SmssmDecoderPathName(path) << " is faster than "
+                << SmssmDecoderPathName(preferred);
+        }
+    }
+    EXPECT_EQ(ActiveSmssmDecoderPath(), preferred);
+}
+
+#if defined(__i386__)
+// A 32-bit host may call the module with the stack aligned to 4 bytes only;
+// code that keeps 16-byte values on the stack must realign it first.
+struct DecodeCall {
+    const Bytes* member;
+    Bytes* pixels;
+    Result result;
+};
+void DecodeFromThunk(void* context) {
+    DecodeCall& call = *static_cast<DecodeCall*>(context);
+    call.result = Decode(*call.member, *call.pixels);
+}
+// Calls fn(context) with the stack pointer `offset` (0, 4, 8 or 12) bytes
+// past a 16-byte boundary at the call instruction.
+void CallWithStackOffset(void (*fn)(void*), void* context, uint32_t offset) {
+    uint32_t adjust = (12 - offset) & 15;
+    __asm__ volatile("mov %%esp, %%esi\n\t"
+                     "and $-16, %%esp\n\t"
+                     "sub %%ecx, %%esp\n\t"
+                     "push %%eax\n\t"
+                     "call *%%edx\n\t"
+                     "mov %%esi, %%esp"
+                     : "+a"(context), "+c"(adjust), "+d"(fn)
+                     :
+                     : "esi", "memory", "cc");
+}
+
+TEST_P(SmssmDecoder, DecodesWithTheStackAlignedToFourBytes) {
+    std::mt19937 random(4);
+    std::vector<uint8_t> flags(12);
+    for (uint8_t& flag : flags)
+        flag = uint8_t(random());
+    for (uint8_t differenceFlag : {0, 1}) {
+        const Bytes member = PictureWithFlags(4, 3, differenceFlag, flags, random);
+        Bytes expected(192 * 12, 0x11);
+        ASSERT_TRUE(testing::OracleDecodeSmssm(member, expected));
+        for (uint32_t offset : {0u, 4u, 8u, 12u}) {
+            Bytes pixels(192 * 12, 0x11);
+            DecodeCall call{&member, &pixels, ResultReadError};
+            CallWithStackOffset(&DecodeFromThunk, &call, offset);
+            ASSERT_EQ(call.result, ResultOk) << "stack offset " << offset;
+            EXPECT_EQ(pixels, expected) << "stack offset " << offset;
+        }
+    }
+}
+#endif
 
 } // namespace
 } // namespace quorlend
