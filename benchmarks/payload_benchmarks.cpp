@@ -1,6 +1,7 @@
 // Speed of the LZW member decoder against the plain oracle and memcpy, of
 // the DIFF conversion, and of BIN listings with small and large members.
 // Rates are MB/s of output (10^6 bytes), members/s for the listings.
+#include "benchmarks/BenchInputs.h"
 #include "common/ArchiveFile.h"
 #include "payload/DiffToBmp.h"
 #include "payload/LzwDecoder.h"
@@ -16,68 +17,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <filesystem>
 #include <map>
-#include <random>
 
 namespace {
 
 using namespace quorlend;
 using namespace quorlend::testing;
+using bench::EnglishText;
 
-constexpr size_t OutputSize = 32u << 20;
-
-// Documentation, licences and changelogs from the machine, repeated up to size.
-Bytes EnglishText(size_t size) {
-    Bytes text;
-    std::error_code error;
-    for (const char* root : {"/usr/share/common-licenses", "/usr/share/doc"}) {
-        for (auto it = std::filesystem::recursive_directory_iterator(root, error);
-             it != std::filesystem::recursive_directory_iterator() && text.size() < size;
-             it.increment(error)) {
-            if (!it->is_regular_file(error) || it->path().extension() == ".gz")
-                continue;
-            Bytes file = ReadWholeFile(it->path().string());
-            size_t printable = 0;
-            for (uint8_t b : file)
-                printable += (b >= 32 && b < 127) || b == '\n' || b == '\t';
-            if (!file.empty() && printable * 100 >= file.size() * 98)
-                text.insert(text.end(), file.begin(), file.end());
-        }
-    }
-    if (text.empty())
-        text.assign(size, 'x');
-    while (text.size() < size)
-        text.insert(text.end(), text.begin(),
-                    text.begin() + std::min(text.size(), size - text.size()));
-    text.resize(size);
-    return text;
-}
-
-// Rows of a smooth 24-bit picture with a little noise.
-Bytes ImageRows(size_t size) {
-    std::mt19937 random(5);
-    Bytes rows(size);
-    const size_t width = 1024;
-    for (size_t i = 0; i < size; i += 3) {
-        size_t pixel = i / 3, x = pixel % width, y = pixel / width;
-        int noise = int(random() % 5) - 2;
-        rows[i] = uint8_t(x / 4 + noise);
-        if (i + 1 < size)
-            rows[i + 1] = uint8_t(y / 3 + noise);
-        if (i + 2 < size)
-            rows[i + 2] = uint8_t((x + y) / 8 + noise);
-    }
-    return rows;
-}
-
-Bytes RandomBytes(size_t size) {
-    std::mt19937 random(9);
-    Bytes bytes(size);
-    for (uint8_t& b : bytes)
-        b = uint8_t(random());
-    return bytes;
-}
+constexpr size_t OutputSize = bench::LzwOutputSize;
 
 struct Stream {
     Bytes stored;
@@ -94,10 +42,7 @@ const Stream& StreamOf(const std::string& kind) {
     auto found = streams.find(kind);
     if (found != streams.end())
         return found->second;
-    Bytes data = kind == "text"    ? EnglishText(OutputSize)
-                 : kind == "image" ? ImageRows(OutputSize)
-                                   : RandomBytes(OutputSize);
-    Stream stream{LzwEncode(data), ""};
+    Stream stream{bench::LzwInputStream(kind), ""};
     stream.path = Dir().Write(kind + ".lzw", stream.stored);
     return streams.emplace(kind, std::move(stream)).first->second;
 }
@@ -107,8 +52,10 @@ void SetRate(benchmark::State& state, double unitsPerIteration, const char* name
                                               benchmark::Counter::kIsRate);
 }
 
+// The whole member path, with the module attached as in a host.
 void BM_DecodeMember(benchmark::State& state, const std::string& kind) {
     const Stream& stream = StreamOf(kind);
+    ModuleSession session;
     ArchiveFile file;
     if (file.Open(stream.path.c_str()) != ResultOk) {
         state.SkipWithError("cannot open the stream");
