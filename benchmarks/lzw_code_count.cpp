@@ -16,6 +16,7 @@
 #include "plugin/ModuleEntry.h"
 #include "tests/support/TempFiles.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,17 +40,28 @@ int main(int argc, char** argv) {
     const uint32_t storedSize = uint32_t(stored.size());
     const uint32_t outputSize = uint32_t(bench::LzwOutputSize);
     uint64_t produced = 0;
+    // The fastest run's time, for a look at speed beside the counts.
+    double fastest = 0;
+    auto timed = [&](auto&& decodeOnce) {
+        for (long run = 0; run < runs; ++run) {
+            const auto begin = std::chrono::steady_clock::now();
+            decodeOnce();
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+            if (run == 0 || took.count() < fastest)
+                fastest = took.count();
+        }
+    };
 
     if (mode == "loop") {
         std::vector<LzwEntry> entries(LzwDictionaryEntries);
         bench::Bytes suffixes(LzwDictionaryEntries), stack(LzwLongestString), output(outputSize);
-        for (long run = 0; run < runs; ++run) {
+        timed([&] {
             LzwExpander expander;
             expander.Start(LzwWorkAreas{entries.data(), suffixes.data(), LzwDictionaryEntries,
                                         stack.data(), LzwLongestString},
                            stored.data(), 4, storedSize, nullptr);
             produced += expander.Run(output.data(), outputSize);
-        }
+        });
     } else {
         testing::TempDir dir;
         const std::string path = dir.Write(kind + ".lzw", stored);
@@ -59,14 +71,19 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot open %s\n", path.c_str());
             return 1;
         }
-        for (long run = 0; run < runs; ++run) {
+        bool failed = false;
+        timed([&] {
             platform::MemoryHandle handle = nullptr;
             if (DecodeMember(file, 0, storedSize, &handle, outputSize) != ResultOk) {
-                std::fprintf(stderr, "decoding failed\n");
-                return 1;
+                failed = true;
+                return;
             }
             produced += platform::MovableSize(handle);
             platform::FreeMovable(handle);
+        });
+        if (failed) {
+            std::fprintf(stderr, "decoding failed\n");
+            return 1;
         }
     }
     if (produced != uint64_t(runs) * outputSize) {
@@ -75,5 +92,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("codes per run: %llu\n", (unsigned long long)bench::CountLzwCodes(stored));
+    if (runs > 0)
+        std::printf("fastest run: %.1f ms, %.0f MB/s\n", fastest * 1e3, outputSize / fastest / 1e6);
     return 0;
 }
