@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ReadDecodedSize(stored.data(), storedSize, expander, decodedSize)) {
         uint32_t n = decodedSize < cap ? decodedSize : cap;
         if (n > 0) {
-            fast.emplace(n, 0);
+            fast.emplace(n, 0xA5); // Run writes every byte, zeros after the decoded ones
             expander.Run(fast->data(), n);
         }
     }

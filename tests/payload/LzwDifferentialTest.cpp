@@ -2,6 +2,7 @@
 // project's encoder in every form, random code streams, every prefix of a
 // stream and every small cap, strings longer than a copy chunk at every
 // place the block or the stored bytes can end, and every code width.
+#include "payload/LzwWorkAreaKeep.h"
 #include "tests/payload/DecodeHelpers.h"
 #include "tests/payload/LzwOracle.h"
 #include "tests/support/LzwEncoder.h"
@@ -194,6 +195,32 @@ TEST(LzwDifferential, ThroughFilesDecodeMemberAndPeekMatchTheOracle) {
         uint32_t cap = 1 + random() % 32;
         EXPECT_EQ(PeekThroughFile(stored, cap).bytes, OracleDecode(stored, cap));
     }
+}
+
+// Work areas kept from one member for the next hold the earlier member's
+// entries and suffixes: a member that fills the whole dictionary, then
+// random code streams (codes just above nextCode, odd first codes, chains
+// through entries never defined in their own run), each against the oracle.
+TEST(LzwDifferential, KeptWorkAreasCarryNothingIntoTheNextMember) {
+    quorlend::KeepLzwWorkAreas();
+    std::mt19937 random(777);
+    Bytes full;
+    for (int i = 0; i < 200000; ++i)
+        full.push_back(uint8_t(random() % 5 == 0 ? random() : 'a' + random() % 3));
+    EXPECT_EQ(DecodeThroughFile(LzwEncode(full), uint32_t(full.size())).bytes, full);
+    for (int round = 0; round < 300; ++round) {
+        uint32_t declared = 1 + random() % 400;
+        Bytes stored = RandomCodeStream(random, declared, 1 + random() % 200);
+        SCOPED_TRACE(round);
+        std::optional<Bytes> expected = OracleDecode(stored, declared);
+        if (expected && expected->size() > 32 &&
+            std::equal(expected->begin(), expected->begin() + 4,
+                       reinterpret_cast<const uint8_t*>("DIFF")))
+            continue; // would be converted
+        Decoded decoded = DecodeThroughFile(stored, declared);
+        ASSERT_TRUE(SameBlock(decoded.bytes, expected));
+    }
+    quorlend::ReleaseKeptLzwWorkAreas();
 }
 
 TEST(LzwDifferential, EveryPrefixOfAStream) {
