@@ -1,6 +1,7 @@
 // Speed of the LZW member decoder against the plain oracle and memcpy, of
 // the DIFF conversion, and of BIN listings with small and large members.
 // Rates are MB/s of output (10^6 bytes), members/s for the listings.
+#include "benchmarks/BenchInputs.h"
 #include "common/ArchiveFile.h"
 #include "payload/DiffToBmp.h"
 #include "payload/LzwDecoder.h"
@@ -19,39 +20,14 @@
 
 #include <cstring>
 #include <map>
-#include <random>
 
 namespace {
 
 using namespace quorlend;
 using namespace quorlend::testing;
+using bench::EnglishText;
 
-constexpr size_t OutputSize = 32u << 20;
-
-// Rows of a smooth 24-bit picture with a little noise.
-Bytes ImageRows(size_t size) {
-    std::mt19937 random(5);
-    Bytes rows(size);
-    const size_t width = 1024;
-    for (size_t i = 0; i < size; i += 3) {
-        size_t pixel = i / 3, x = pixel % width, y = pixel / width;
-        int noise = int(random() % 5) - 2;
-        rows[i] = uint8_t(x / 4 + noise);
-        if (i + 1 < size)
-            rows[i + 1] = uint8_t(y / 3 + noise);
-        if (i + 2 < size)
-            rows[i + 2] = uint8_t((x + y) / 8 + noise);
-    }
-    return rows;
-}
-
-Bytes RandomBytes(size_t size) {
-    std::mt19937 random(9);
-    Bytes bytes(size);
-    for (uint8_t& b : bytes)
-        b = uint8_t(random());
-    return bytes;
-}
+constexpr size_t OutputSize = bench::LzwOutputSize;
 
 struct Stream {
     Bytes stored;
@@ -68,10 +44,7 @@ const Stream& StreamOf(const std::string& kind) {
     auto found = streams.find(kind);
     if (found != streams.end())
         return found->second;
-    Bytes data = kind == "text"    ? EnglishLikeText(OutputSize)
-                 : kind == "image" ? ImageRows(OutputSize)
-                                   : RandomBytes(OutputSize);
-    Stream stream{LzwEncode(data), ""};
+    Stream stream{bench::LzwInputStream(kind), ""};
     stream.path = Dir().Write(kind + ".lzw", stream.stored);
     return streams.emplace(kind, std::move(stream)).first->second;
 }
@@ -81,8 +54,10 @@ void SetRate(benchmark::State& state, double unitsPerIteration, const char* name
                                               benchmark::Counter::kIsRate);
 }
 
+// The whole member path, with the module attached as in a host.
 void BM_DecodeMember(benchmark::State& state, const std::string& kind) {
     const Stream& stream = StreamOf(kind);
+    ModuleSession session;
     ArchiveFile file;
     if (file.Open(stream.path.c_str()) != ResultOk) {
         state.SkipWithError("cannot open the stream");

@@ -28,6 +28,10 @@ protected:
     ~StoredByteSource() = default;
 };
 
+// The reader keeps a bit position and leaves the stored bytes alone: the
+// next code starts at bit `bitOffset` (0..7, first bit most significant) of
+// window byte `next`. A read near the end of the window asks the source for
+// more only when the bits it needs are not all there.
 class LzwBitReader {
 public:
     // window[0..end) holds stored bytes; reading starts at byte `next`.
@@ -35,56 +39,59 @@ public:
         window_ = window;
         next_ = next;
         end_ = end;
+        bitOffset_ = 0;
         source_ = source;
-        bits_ = 0;
-        bitCount_ = 0;
     }
 
     // The next `count` bits (1..32) as a number, first bit most significant.
     // False, with nothing consumed, when fewer than `count` bits are left.
     bool Read(uint32_t count, uint32_t& value) {
-        if (bitCount_ < count) {
-            Fill();
-            if (bitCount_ < count)
-                return false;
-        }
-        value = uint32_t(bits_ >> (64 - count));
-        bits_ <<= count;
-        bitCount_ -= count;
+        if (end_ - next_ < 8)
+            return ReadNearEnd(count, value);
+        value = uint32_t((LoadBe64(window_ + next_) << bitOffset_) >> (64 - count));
+        Skip(count);
         return true;
     }
 
+    // For the code loop, which reads straight from the window while whole
+    // loads stay inside it, then hands back how many bits it consumed.
+    const uint8_t* window() const { return window_; }
+    uint32_t next() const { return next_; }
+    uint32_t end() const { return end_; }
+    uint32_t bitOffset() const { return bitOffset_; }
+    void Skip(uint32_t bits) {
+        bits += bitOffset_;
+        next_ += bits >> 3;
+        bitOffset_ = bits & 7;
+    }
+
 private:
-    // Tops the bit buffer up to at least 57 bits while bytes remain. Bits
-    // below bitCount_ are either zero or the stream's own next bits, so
-    // or-ing the same bytes in again changes nothing.
-    void Fill() {
-        if (end_ - next_ < 8 && source_) {
+    bool ReadNearEnd(uint32_t count, uint32_t& value) {
+        if (BitsLeft() < count && source_) {
             StoredWindow more = source_->Refill(StoredWindow{window_, next_, end_});
             window_ = more.window;
             next_ = more.next;
             end_ = more.end;
+            if (end_ - next_ >= 8)
+                return Read(count, value);
         }
-        if (end_ - next_ >= 8) {
-            bits_ |= LoadBe64(window_ + next_) >> bitCount_;
-            uint32_t taken = (63 - bitCount_) >> 3;
-            next_ += taken;
-            bitCount_ += taken * 8;
-            return;
-        }
-        while (bitCount_ <= 56 && next_ < end_) {
-            bits_ |= uint64_t(window_[next_]) << (56 - bitCount_);
-            ++next_;
-            bitCount_ += 8;
-        }
+        if (BitsLeft() < count)
+            return false;
+        uint64_t bits = 0;
+        for (uint32_t i = 0; next_ + i < end_; ++i)
+            bits |= uint64_t(window_[next_ + i]) << (56 - 8 * i);
+        value = uint32_t((bits << bitOffset_) >> (64 - count));
+        Skip(count);
+        return true;
     }
+    // Only called with fewer than 8 bytes in the window.
+    uint32_t BitsLeft() const { return (end_ - next_) * 8 - bitOffset_; }
 
     const uint8_t* window_ = nullptr;
-    uint32_t next_ = 0; // next window byte to enter the bit buffer: 0..end_
-    uint32_t end_ = 0;  // bytes in the window
+    uint32_t next_ = 0;      // window byte holding the next unread bit: 0..end_
+    uint32_t end_ = 0;       // bytes in the window
+    uint32_t bitOffset_ = 0; // bits of window_[next_] already read: 0..7 (0 when next_ == end_)
     StoredByteSource* source_ = nullptr;
-    uint64_t bits_ = 0;     // unread bits, first at the top
-    uint32_t bitCount_ = 0; // 0..64
 };
 
 } // namespace quorlend

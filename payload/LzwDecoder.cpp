@@ -24,11 +24,11 @@ Result LzwDecoder::Load(const ArchiveFile& file, uint32_t position, uint32_t com
     compressed_.Release();
     dictionary_.Release();
     decodeStack_.Release();
-    if (!compressed_.Allocate(compressedSize) || !dictionary_.Allocate(LzwWorkAreaSize) ||
-        !decodeStack_.Allocate(LzwWorkAreaSize))
+    if (!compressed_.Allocate(compressedSize) || !dictionary_.Acquire() || !decodeStack_.Acquire())
         return ResultNoMemory;
-    // The dictionary needs no clearing: an entry never defined is read as
-    // prefix 0, suffix 0 without being looked at (LzwExpander keeps track).
+    // The dictionary needs no clearing, new or kept: an entry not defined in
+    // this run is read as prefix 0, suffix 0 without being looked at
+    // (LzwExpander keeps track).
     Result result = file.ReadAt(position, compressed_.data(), compressedSize);
     if (result != ResultOk)
         return result;
@@ -51,7 +51,8 @@ uint8_t* LzwDecoder::Expand(MovableBlock& output, uint32_t& size) {
     if (!ReadDecodedSize(compressed_.data(), compressed_.size(), expander_, decodedSize))
         return nullptr;
     uint32_t n = decodedSize < cap ? decodedSize : cap;
-    if (n == 0 || !output.Allocate(n, true))
+    // Not cleared: the expander writes every byte, zeros after the decoded ones.
+    if (n == 0 || !output.Allocate(n, false))
         return nullptr;
     uint8_t* bytes = output.Lock();
     if (!bytes) {

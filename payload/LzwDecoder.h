@@ -7,6 +7,7 @@
 #include "common/ScratchMemory.h"
 #include "payload/DecodingContext.h"
 #include "payload/LzwExpander.h"
+#include "payload/LzwWorkAreaKeep.h"
 #include "platform/Platform.h"
 
 #include <cstdint>
@@ -15,21 +16,23 @@ namespace quorlend {
 
 class LzwDecoder {
 public:
-    // Allocates the stored-bytes block and the two work areas, then reads the
-    // member's compressedSize stored bytes at position in one read.
-    // ResultNoMemory or ResultReadError; the blocks go with the decoder.
+    // Allocates the stored-bytes block, takes the two work areas (kept ones,
+    // or new blocks), then reads the member's compressedSize stored bytes at
+    // position in one read. ResultNoMemory or ResultReadError; the blocks go
+    // with the decoder (the work areas back to their keep, LzwWorkAreaKeep.h).
     Result Load(const ArchiveFile& file, uint32_t position, uint32_t compressedSize);
     // Expand, then the DIFF step; the unlocked result block, or null.
     platform::MemoryHandle Decode(uint32_t outputCap, const DecodingContext& context);
-    // Decodes into a zero-filled block of N = min(decoded size, size) bytes,
-    // left locked in `output`; size becomes N. Null (size 0, output empty)
-    // when N is 0, the header is not all there, or the block cannot be had.
+    // Decodes into a block of N = min(decoded size, size) bytes, left locked
+    // in `output`, whose bytes after the decoded ones are zero; size becomes
+    // N. Null (size 0, output empty) when N is 0, the header is not all
+    // there, or the block cannot be had.
     uint8_t* Expand(MovableBlock& output, uint32_t& size);
 
 private:
     ScratchBlock compressed_;
-    ScratchBlock dictionary_;
-    ScratchBlock decodeStack_;
+    LzwWorkAreaBlock dictionary_{LzwWorkAreaKind::Dictionary};
+    LzwWorkAreaBlock decodeStack_{LzwWorkAreaKind::DecodeStack};
     LzwExpander expander_;
 };
 

@@ -10,13 +10,18 @@
 namespace quorlend {
 
 // One dictionary entry: where its string stands in the output, when it does
-// (most entries), and the code its string extends. A prefix of 35023 or
-// more is kept as 35023: a chain reaching it ends decoding all the same.
+// (most entries), and the code its string extends. A prefix of 35023 or more
+// is kept as 35023: a chain reaching it ends decoding all the same. The last
+// byte of a string that stands in the output is read from there; only
+// entries of length 0 keep it in the suffix table. Entries 0-255 hold a place
+// where that byte stands once it has been written (length 1), until then
+// length 0; entries 256-258 always length 0.
 struct LzwEntry {
     uint32_t start;  // output offset of the string
     uint16_t length; // its length, 1..LzwLongestString; 0: spell it from the chain
     uint16_t prefix; // 0..LzwDictionaryEntries
 };
+static_assert(sizeof(LzwEntry) == 8, "an entry is one 64-bit word");
 static_assert(LzwLongestString <= 0xFFFF && LzwDictionaryEntries <= 0xFFFF,
               "lengths and prefixes fit 16 bits");
 
@@ -25,7 +30,7 @@ static_assert(LzwLongestString <= 0xFFFF && LzwDictionaryEntries <= 0xFFFF,
 // entryCount are never defined.
 struct LzwWorkAreas {
     LzwEntry* entries;
-    uint8_t* suffixes;   // the last byte of each entry's string
+    uint8_t* suffixes;   // the last byte of each entry of length 0
     uint32_t entryCount; // LzwDictionaryEntries, or enough for a short output
     uint8_t* stack;      // holds one string, last byte first, for chains walked
     uint32_t stackSize;
@@ -47,8 +52,9 @@ public:
     }
     bool ReadBits(uint32_t count, uint32_t& value) { return reader_.Read(count, value); }
 
-    // Decodes codes into output[0..size), which must be zero; bytes the codes
-    // do not produce stay zero. Returns how many bytes they produced.
+    // Decodes codes into output[0..size), once after Start, and sets every
+    // byte the codes do not produce to zero (output need not be cleared
+    // before). Returns how many bytes the codes produced.
     uint32_t Run(uint8_t* output, uint32_t size);
 
 private:
@@ -56,7 +62,6 @@ private:
     LzwWorkAreas areas_{};
     uint32_t nextCode_ = LzwFirstEntry;    // 259..entryCount: next entry to define
     uint32_t codeWidth_ = LzwInitialWidth; // 9..32
-    uint32_t everDefined_ = LzwFirstEntry; // entries [259, everDefined_) were defined once
 };
 
 } // namespace quorlend

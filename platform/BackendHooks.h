@@ -4,6 +4,8 @@
 #include "platform/FaultHooks.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstring>
 
 namespace quorlend::platform::faults {
 #if defined(QUORLEND_FAULT_HOOKS)
@@ -26,6 +28,12 @@ inline void CountFile(int32_t delta) {
 inline bool InjectShortRead() {
     return ShortReadArmed();
 }
+// A block asked for without clearing starts as a pattern, not as the zeros a
+// fresh page happens to hold: code that counts on zeros it did not write
+// shows in the tests.
+inline void MarkUncleared(void* block, size_t size) {
+    std::memset(block, 0xA5, size);
+}
 #else
 inline bool Inject(Operation) {
     return false;
@@ -38,5 +46,6 @@ inline void CountFile(int32_t) {}
 inline bool InjectShortRead() {
     return false;
 }
+inline void MarkUncleared(void*, size_t) {}
 #endif
 } // namespace quorlend::platform::faults

@@ -1,5 +1,6 @@
 #include "plugin/ModuleEntry.h"
 
+#include "payload/LzwWorkAreaKeep.h"
 #include "plugin/ArchiveCache.h"
 #include "plugin/Settings.h"
 
@@ -10,6 +11,7 @@ void* moduleInstance = nullptr;
 
 void ModuleAttach(void* instance) {
     InitArchiveCache();
+    KeepLzwWorkAreas();
     moduleInstance = instance;
     LoadBackgroundColor();
 }
@@ -17,6 +19,7 @@ void ModuleAttach(void* instance) {
 void ModuleDetach() {
     SaveBackgroundColor();
     ReleaseArchiveCache();
+    ReleaseKeptLzwWorkAreas();
 }
 
 void* ModuleInstance() {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 namespace quorlend::platform {
 namespace {
@@ -31,6 +32,23 @@ MovableHeader* HeaderOf(MemoryHandle block) {
     return static_cast<MovableHeader*>(block);
 }
 
+// Large blocks start on a huge-page boundary and ask the kernel for huge
+// pages: the first touch of a fresh block (a decoded member, the stored
+// bytes) then costs one page fault per 2 MiB instead of one per 4 KiB, which
+// was most of the cost of filling it. Only advice: where the kernel has no
+// huge pages to give, the block is an ordinary one.
+constexpr size_t HugePageSize = size_t(2) << 20;
+
+void* AllocateBytes(size_t bytes) {
+    if (bytes < HugePageSize)
+        return std::malloc(bytes ? bytes : 1); // malloc(0) may return null
+    void* block = nullptr;
+    if (posix_memalign(&block, HugePageSize, bytes) != 0)
+        return nullptr;
+    madvise(block, bytes & ~(HugePageSize - 1), MADV_HUGEPAGE);
+    return block;
+}
+
 } // namespace
 
 MemoryHandle AllocMovable(uint32_t size, bool zeroInit) {
@@ -38,12 +56,14 @@ MemoryHandle AllocMovable(uint32_t size, bool zeroInit) {
         return nullptr;
     if (size > MaxBlockSize)
         return nullptr;
-    void* raw = std::malloc(sizeof(MovableHeader) + size_t(size));
+    void* raw = AllocateBytes(sizeof(MovableHeader) + size_t(size));
     if (!raw)
         return nullptr;
     auto* header = new (raw) MovableHeader{MovableMagic, size, 0};
     if (zeroInit)
         std::memset(header + 1, 0, size);
+    else
+        faults::MarkUncleared(header + 1, size);
     faults::CountBlock(+1);
     return header;
 }
@@ -89,10 +109,17 @@ void* AllocFixed(uint32_t size, bool zeroInit) {
         return nullptr;
     if (size > MaxBlockSize)
         return nullptr;
-    // malloc(0) may return null; a fixed block of 0 bytes is still a block.
-    void* block = zeroInit ? std::calloc(1, size ? size : 1) : std::malloc(size ? size : 1);
-    if (block)
-        faults::CountBlock(+1);
+    // A fixed block of 0 bytes is still a block. calloc leaves fresh pages
+    // of a small block untouched; a large one is cleared on its huge pages.
+    const bool large = size >= HugePageSize;
+    void* block = zeroInit && !large ? std::calloc(1, size ? size : 1) : AllocateBytes(size);
+    if (!block)
+        return nullptr;
+    if (zeroInit && large)
+        std::memset(block, 0, size);
+    else if (!zeroInit)
+        faults::MarkUncleared(block, size);
+    faults::CountBlock(+1);
     return block;
 }
 

@@ -26,8 +26,17 @@ MemoryHandle AllocMovable(uint32_t size, bool zeroInit) {
     if (faults::InjectAllocation(size) || size > MaxBlockSize)
         return nullptr;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | (zeroInit ? GMEM_ZEROINIT : 0), SIZE_T(size));
-    if (block)
-        faults::CountBlock(+1);
+    if (!block)
+        return nullptr;
+#if defined(QUORLEND_FAULT_HOOKS)
+    if (!zeroInit && size > 0) {
+        if (void* bytes = GlobalLock(block)) {
+            faults::MarkUncleared(bytes, size);
+            GlobalUnlock(block);
+        }
+    }
+#endif
+    faults::CountBlock(+1);
     return block;
 }
 
@@ -69,8 +78,11 @@ void* AllocFixed(uint32_t size, bool zeroInit) {
     // as allocated), so never ask for less than one byte.
     HGLOBAL block =
         GlobalAlloc(GMEM_FIXED | (zeroInit ? GMEM_ZEROINIT : 0), SIZE_T(size ? size : 1));
-    if (block)
-        faults::CountBlock(+1);
+    if (!block)
+        return nullptr;
+    if (!zeroInit)
+        faults::MarkUncleared(block, size);
+    faults::CountBlock(+1);
     return block;
 }
 

@@ -27,7 +27,8 @@ std::optional<Bytes> FastDecode(const Bytes& stored, uint32_t cap) {
     uint32_t n = decodedSize < cap ? decodedSize : cap;
     if (n == 0)
         return std::nullopt;
-    Bytes output(n, 0);
+    // Not cleared: Run writes every byte, the codes' and zeros after them.
+    Bytes output(n, 0xA5);
     expander.Run(output.data(), n);
     return output;
 }

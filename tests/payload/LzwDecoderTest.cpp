@@ -96,6 +96,24 @@ std::vector<StreamCase> Cases() {
     cases.push_back({"ChainThroughAnEntryDefinedLater", Plain(12, {'b', 262, 'a', 'b', 260, 263}),
                      100, Bytes{'b', 'b', 'b', 'a', 'b', 0, 0, 'a', 'b', 0, 'a', 0}});
 
+    {
+        // Block 1 spells a-z (259 = ab ... 262 = de ...); block 2 (x y z w,
+        // fast codes) redefines 259-261 and ends in a reset that leaves 262
+        // as block 1 made it, though the next definition was due there.
+        // Block 3 starts with 262 (byte 0x06), then 259 walks 262 (d, and
+        // its last byte e from where it stands) and adds the first byte; the
+        // letters after it keep the reset well inside the stored bytes.
+        LzwCodeWriter writer(100, false);
+        for (uint32_t letter = 'a'; letter <= 'z'; ++letter)
+            writer.Code(letter, 9);
+        writer.Codes(
+            {258, 'x', 'y', 'z', 'w', 258, 262, 259, 'q', 'r', 's', 't', 'u', 'v', 258, 256}, 9);
+        cases.push_back({"ResetAfterFastCodesLeavesTheNextEntry", writer.Finish(), 1000,
+                         WithZeros("abcdefghijklmnopqrstuvwxyzxyzw\x06"
+                                   "de\x06qrstuv",
+                                   100)});
+    }
+
     // The decoder's limits: each ends decoding, the rest stays zero.
     cases.push_back({"StreamRunsOut", Plain(10, {'a', 'b'}), 100, WithZeros("ab", 10)});
     cases.push_back({"StoredBytesBelowFour", Bytes{5, 0}, 100, std::nullopt});

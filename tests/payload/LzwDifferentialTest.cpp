@@ -1,6 +1,9 @@
 // The fast decoder against the plain oracle: prose-like text and
 // program-like bytes through the project's encoder in every form, random code
-// streams, every prefix of a stream and every small cap.
+// streams, every prefix of a stream and every small cap, strings longer than
+// a copy chunk at every place the block or the stored bytes can end, and
+// every code width.
+#include "payload/LzwWorkAreaKeep.h"
 #include "tests/payload/DecodeHelpers.h"
 #include "tests/payload/LzwOracle.h"
 #include "tests/support/LzwEncoder.h"
@@ -8,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -207,6 +211,32 @@ TEST(LzwDifferential, ThroughFilesDecodeMemberAndPeekMatchTheOracle) {
     }
 }
 
+// Work areas kept from one member for the next hold the earlier member's
+// entries and suffixes: a member that fills the whole dictionary, then
+// random code streams (codes just above nextCode, odd first codes, chains
+// through entries never defined in their own run), each against the oracle.
+TEST(LzwDifferential, KeptWorkAreasCarryNothingIntoTheNextMember) {
+    quorlend::KeepLzwWorkAreas();
+    std::mt19937 random(777);
+    Bytes full;
+    for (int i = 0; i < 200000; ++i)
+        full.push_back(uint8_t(random() % 5 == 0 ? random() : 'a' + random() % 3));
+    EXPECT_EQ(DecodeThroughFile(LzwEncode(full), uint32_t(full.size())).bytes, full);
+    for (int round = 0; round < 300; ++round) {
+        uint32_t declared = 1 + random() % 400;
+        Bytes stored = RandomCodeStream(random, declared, 1 + random() % 200);
+        SCOPED_TRACE(round);
+        std::optional<Bytes> expected = OracleDecode(stored, declared);
+        if (expected && expected->size() > 32 &&
+            std::equal(expected->begin(), expected->begin() + 4,
+                       reinterpret_cast<const uint8_t*>("DIFF")))
+            continue; // would be converted
+        Decoded decoded = DecodeThroughFile(stored, declared);
+        ASSERT_TRUE(SameBlock(decoded.bytes, expected));
+    }
+    quorlend::ReleaseKeptLzwWorkAreas();
+}
+
 TEST(LzwDifferential, EveryPrefixOfAStream) {
     Bytes data = EnglishLikeText(3000);
     for (const EncoderForm& form : Forms()) {
@@ -244,6 +274,65 @@ TEST(LzwDifferential, EverySmallCap) {
             ASSERT_EQ(PeekThroughFile(stored, cap).bytes,
                       OracleDecode(stored, std::min<uint32_t>(cap, 32)));
         }
+    }
+}
+
+// Strings longer than one 16-byte copy chunk, which check their room before
+// they are copied: a run of one byte (every code is the previous string and
+// its first byte, growing by one), a phrase repeated (long dictionary
+// strings), and the two mixed with short strings.
+std::vector<std::pair<const char*, Bytes>> LongStringData() {
+    const std::string phrase = "the quick brown fox jumps over the lazy dog, then again; ";
+    Bytes run(4000, 'a');
+    Bytes repeated;
+    for (int i = 0; i < 40; ++i)
+        repeated.insert(repeated.end(), phrase.begin(), phrase.end());
+    Bytes mixed = EnglishLikeText(1500);
+    mixed.insert(mixed.end(), run.begin(), run.begin() + 700);
+    mixed.insert(mixed.end(), repeated.begin(), repeated.end());
+    return {{"run of one byte", run}, {"repeated phrase", repeated}, {"mixed", mixed}};
+}
+
+TEST(LzwDifferential, LongStringsAtEveryCapAndEveryPrefix) {
+    for (const auto& [name, data] : LongStringData()) {
+        const Bytes stored = LzwEncode(data);
+        const uint32_t size = uint32_t(data.size());
+        for (uint32_t cap = 1; cap <= size + 1; ++cap) {
+            SCOPED_TRACE(std::string(name) + ", cap " + std::to_string(cap));
+            ASSERT_TRUE(SameBlock(FastDecode(stored, cap), OracleDecode(stored, cap)));
+        }
+        ASSERT_EQ(FastDecode(stored, size), data);
+        for (size_t length = 4; length <= stored.size(); ++length) {
+            Bytes prefix(stored.begin(), stored.begin() + std::ptrdiff_t(length));
+            SCOPED_TRACE(std::string(name) + ", prefix " + std::to_string(length));
+            ASSERT_TRUE(SameBlock(FastDecode(prefix, size), OracleDecode(prefix, size)));
+        }
+    }
+}
+
+// One block at each width from 9 to 32: 'a', widened, then codes 259, 260,
+// ... each equal to nextCode (strings of 2, 3, ... 'a's), a few byte codes
+// and codes of earlier entries, then the end. The code loop reads a code
+// from a whole word of stored bytes wherever it starts in a byte.
+TEST(LzwDifferential, EveryCodeWidth) {
+    for (uint32_t width = 9; width <= 32; ++width) {
+        LzwCodeWriter writer(3000, width % 2 == 0);
+        writer.Code('a', 9);
+        for (uint32_t w = 9; w < width; ++w)
+            writer.Code(257, w);
+        for (uint32_t code = 259; code < 259 + 60; ++code)
+            writer.Code(code, width);
+        for (uint32_t code : {uint32_t('b'), 262u, uint32_t('c'), 300u, 259u, 318u, 319u})
+            writer.Code(code, width);
+        writer.Code(258, width).Code(256, 9);
+        const Bytes stored = writer.Finish();
+        SCOPED_TRACE(width);
+        const std::optional<Bytes> expected = OracleDecode(stored, 3000);
+        ASSERT_TRUE(expected);
+        // 1 + (2 + 3 + ... + 61), then 262 (5), 300 (43), 259 (2), 318 (61), 319 (61 and b).
+        ASSERT_EQ(std::count(expected->begin(), expected->end(), 'a'), 2063);
+        ASSERT_TRUE(SameBlock(FastDecode(stored, 3000), expected));
+        ASSERT_TRUE(SameBlock(DecodeThroughFile(stored, 3000).bytes, expected));
     }
 }
 
