@@ -24,8 +24,8 @@ namespace {
 // module keep for the process's lifetime, and take the heaps to their
 // high-water mark. Under Wine 8, after the fourth round of either part of
 // the suite, the handle count stays the same (but for one handle Wine opens
-// once, later), the live heap bytes move by a few hundred bytes at most (the
-// threads' records) and the private bytes by 8 KiB at most.
+// once, later), the live heap bytes move by a few hundred bytes at most (in
+// the stress case) and the private bytes by 8 KiB at most.
 constexpr int WarmupRounds = 4;
 constexpr int DefaultMeasuredRounds = 10;
 
@@ -38,9 +38,8 @@ constexpr long long LeakPerRound = 4096;
 // The fewest measured rounds after which a leak of one handle or of 4 KiB
 // per round is over every tolerance, the private bytes' noise taken off: 8,
 // as 8 handles > 4, 8 * 4 KiB > 16 KiB and 8 * 4 KiB - 8 KiB > 20 KiB. With
-// the default 10 such a leak grows by 10 handles or 40 KiB; without a leak
-// nothing has grown by more than 1 handle, 0.5 KiB of heap or 8 KiB of
-// private bytes.
+// the default 10 such a leak grows by 10 handles or 40 KiB, where runs
+// without a leak grew by 1 handle, 436 heap bytes or 8 KiB at most.
 constexpr int LeastMeasuredRounds = 8;
 static_assert(LeastMeasuredRounds * 1 > HandleTolerance);
 static_assert(LeastMeasuredRounds * LeakPerRound > HeapBytesTolerance);
