@@ -1,6 +1,10 @@
-# quorlend_add_test(<name> SOURCES <files...> [LIBRARIES <libs...>])
+# quorlend_add_test(<name> SOURCES <files...> [LIBRARIES <libs...>]
+#                   [PARTS <label>:<gtest filter>...])
 # A GoogleTest program linked with the hooked platform variant, registered
-# with CTest as one test (it runs all its cases). Cross builds run it through
+# with CTest as one test (it runs all its cases). PARTS splits the cases into
+# tests that CTest can run side by side: <name>_<label> runs the cases of its
+# filter that no earlier part runs, <name> all the others, so that every case
+# runs exactly once however the cases change. Cross builds run it through
 # CMAKE_CROSSCOMPILING_EMULATOR. Native test programs run with
 # XDG_CONFIG_HOME pointed at a private folder of their own.
 if(WIN32)
@@ -39,18 +43,40 @@ function(quorlend_under_wine)
 endfunction()
 
 function(quorlend_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;PARTS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE
     ${ARG_LIBRARIES} quorlend_test_support ${QUORLEND_GTEST_LIBS} quorlend_platform_hooked)
   if(NOT WIN32)
     # Module detach saves the colour: keep every test out of the real
     # user's settings file.
-    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/PrivateConfigHome.cpp)
+    target_link_libraries(${name} PRIVATE quorlend_private_config_home)
   endif()
   if(WIN32)
     target_link_options(${name} PRIVATE -static)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  set(earlier "")
+  foreach(part ${ARG_PARTS})
+    string(REGEX MATCH "^([A-Za-z0-9_]+):(.+)$" matched "${part}")
+    if(NOT matched)
+      message(FATAL_ERROR "quorlend_add_test(${name}): PARTS takes <label>:<filter>, not ${part}")
+    endif()
+    set(filter ${CMAKE_MATCH_2})
+    if(earlier)
+      set(filter "${filter}-${earlier}")
+    endif()
+    add_test(NAME ${name}_${CMAKE_MATCH_1} COMMAND ${name} --gtest_filter=${filter})
+    quorlend_under_wine(${name}_${CMAKE_MATCH_1})
+    if(earlier)
+      set(earlier "${earlier}:${CMAKE_MATCH_2}")
+    else()
+      set(earlier "${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+  if(earlier)
+    add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${earlier})
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   quorlend_under_wine(${name})
 endfunction()

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Runs a cross-built Windows program under Wine in the build tree's private
 # prefix: wine-run.sh BUILD_DIR PROGRAM [ARGS...]
-#        wine-run.sh BUILD_DIR --init     (only makes the prefix)
+#        wine-run.sh BUILD_DIR --init     (only makes the prefix and starts Wine)
 #        wine-run.sh BUILD_DIR --stop     (stops only that prefix's wineserver)
 # The prefix is created on first use; a lock makes parallel first use safe.
 set -euo pipefail
@@ -18,6 +18,8 @@ fi
 export WINEDEBUG=-all
 # No Mono or Gecko installers.
 export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+# How long the prefix's wineserver stays up after its last program.
+idle_seconds=30
 
 if [[ ${1:-} == --stop ]]; then
     if [[ -d $WINEPREFIX ]]; then
@@ -27,21 +29,28 @@ if [[ ${1:-} == --stop ]]; then
     exit 0
 fi
 
+mkdir -p "$build_dir"
+exec 9>"$build_dir/wineprefix.lock"
+flock 9
 ready="$WINEPREFIX/.quorlend-ready"
 if [[ ! -e $ready ]]; then
-    mkdir -p "$build_dir"
-    exec 9>"$build_dir/wineprefix.lock"
-    flock 9
-    if [[ ! -e $ready ]]; then
-        rm -rf "$WINEPREFIX"
-        # Without a display, so that the prefix is made without any window.
-        env -u DISPLAY -u WAYLAND_DISPLAY wineboot -i >/dev/null 2>&1
-        wineserver -w
-        touch "$ready"
-    fi
-    flock -u 9
-    exec 9>&-
+    rm -rf "$WINEPREFIX"
+    # Without a display, so that the prefix is made without any window.
+    env -u DISPLAY -u WAYLAND_DISPLAY wineboot -i >/dev/null 2>&1
+    wineserver -w
+    touch "$ready"
 fi
+# The wineserver and the system processes Wine starts with it (services,
+# explorer) inherit the output of the program that starts them and keep it
+# open until they exit: the test that happened to start them would seem to
+# run until the last test ended, holding one of CTest's slots. Start them
+# here, apart from any test, and keep them between programs, so that a
+# program starts in a fraction of a second instead of seconds.
+if wineserver -p"$idle_seconds" </dev/null >/dev/null 2>&1; then
+    env -u DISPLAY -u WAYLAND_DISPLAY wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+fi
+flock -u 9
+exec 9>&-
 
 if [[ ${1:-} == --init ]]; then
     exit 0

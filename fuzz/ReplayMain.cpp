@@ -1,7 +1,8 @@
 // The fuzz targets' short smoke run inside the ordinary test suite: a target's
 // entry point on its seeds, on every regression input kept for it, and on a
 // fixed set of mutations of each, without libFuzzer and with any compiler.
-// replay_<target> <target name> [folder of regression inputs ...]
+// replay_<target> [--kept-only] <target name> [folder of regression inputs ...]
+// --kept-only replays the kept regression inputs alone, each once as it is.
 #include "fuzz/FuzzSeeds.h"
 
 #include <cstdint>
@@ -65,17 +66,23 @@ Bytes Mutate(const Bytes& input, std::mt19937& random) {
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <target name> [regression folder ...]\n", argv[0]);
+    int first = 1;
+    const bool keptOnly = argc > 1 && std::string(argv[1]) == "--kept-only";
+    if (keptOnly)
+        ++first;
+    if (argc <= first) {
+        std::fprintf(stderr, "usage: %s [--kept-only] <target name> [regression folder ...]\n",
+                     argv[0]);
         return 2;
     }
-    const std::string target = argv[1];
+    const std::string target = argv[first];
     std::vector<Bytes> inputs;
-    for (const quorlend::fuzz::Seed& seed : quorlend::fuzz::Seeds())
-        if (seed.target == target)
-            inputs.push_back(seed.bytes);
+    if (!keptOnly)
+        for (const quorlend::fuzz::Seed& seed : quorlend::fuzz::Seeds())
+            if (seed.target == target)
+                inputs.push_back(seed.bytes);
     size_t regressions = 0;
-    for (int a = 2; a < argc; ++a) {
+    for (int a = first + 1; a < argc; ++a) {
         if (!fs::is_directory(argv[a]))
             continue;
         for (const auto& file : fs::directory_iterator(argv[a])) {
@@ -92,10 +99,11 @@ int main(int argc, char** argv) {
     }
     std::mt19937 random(0x5EED);
     size_t runs = 0;
+    const uint32_t mutations = keptOnly ? 0 : MutationsPerInput;
     for (const Bytes& input : inputs) {
         Run(input);
         ++runs;
-        for (uint32_t m = 0; m < MutationsPerInput; ++m, ++runs)
+        for (uint32_t m = 0; m < mutations; ++m, ++runs)
             Run(Mutate(input, random));
     }
     std::printf("%s: %zu inputs (%zu kept regressions), %zu runs\n", target.c_str(), inputs.size(),
