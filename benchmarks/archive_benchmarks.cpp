@@ -26,8 +26,8 @@ TempDir& Dir() {
 
 // Words drawn from a small vocabulary: text that packs like prose.
 Bytes WordText(size_t size) {
-    static const char* const words[] = {"the ", "archive ", "member ", "of ", "a ", "picture ",
-                                        "and ", "sound ", "listing ", "size ", "\n"};
+    static const char* const words[] = {"the ", "archive ", "member ",  "of ",   "a ", "picture ",
+                                        "and ", "sound ",   "listing ", "size ", "\n"};
     std::mt19937 random(11);
     Bytes text;
     while (text.size() < size) {
@@ -59,8 +59,8 @@ void BM_VctListing(benchmark::State& state) {
         }
         platform::FreeMovable(listing);
     }
-    state.counters["members/s"] =
-        benchmark::Counter(double(members) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["members/s"] = benchmark::Counter(double(members) * double(state.iterations()),
+                                                     benchmark::Counter::kIsRate);
     state.counters["archive MB"] = archive.size() / 1e6;
 }
 

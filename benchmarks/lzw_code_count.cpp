@@ -9,12 +9,12 @@
 // in memory into an output already touched (as BM_ExpandInMemory); "member"
 // is DecodeMember on the stream in a file, with the module attached (as
 // BM_DecodeMember). scripts/count-lzw-instructions.sh does the arithmetic.
-#include "plugin/Settings.h"
 #include "benchmarks/BenchInputs.h"
 #include "common/ArchiveFile.h"
 #include "payload/LzwDecoder.h"
 #include "payload/LzwExpander.h"
 #include "plugin/ModuleEntry.h"
+#include "plugin/Settings.h"
 #include "tests/support/TempFiles.h"
 
 #include <chrono>

@@ -23,7 +23,8 @@ uint32_t MakeSafeName(const Unit* name, uint32_t position, Unit* out, uint32_t c
         out[length] = unsafe ? Unit('_') : name[length];
     }
     out[length] = 0;
-    const bool dots = (length == 1 && out[0] == '.') || (length == 2 && out[0] == '.' && out[1] == '.');
+    const bool dots =
+        (length == 1 && out[0] == '.') || (length == 2 && out[0] == '.' && out[1] == '.');
     if (length == 0 || dots) {
         static const char hex[] = "0123456789ABCDEF";
         const char prefix[] = "member-";

@@ -1,8 +1,8 @@
 #include "formats/Bin.h"
 
 #include "common/ByteOrder.h"
-#include "payload/LzwFormat.h"
 #include "formats/LzwMember.h"
+#include "payload/LzwFormat.h"
 
 #include <cstring>
 

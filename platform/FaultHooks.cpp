@@ -24,9 +24,8 @@ std::atomic<int32_t> liveBlocks{0};
 std::atomic<int32_t> openFiles{0};
 
 const char* OperationName(Operation operation) {
-    static const char* const names[OperationCount] = {"allocation", "lock", "open",
-                                                      "size query", "seek", "read",
-                                                      "identity query"};
+    static const char* const names[OperationCount] = {
+        "allocation", "lock", "open", "size query", "seek", "read", "identity query"};
     return uint32_t(operation) < OperationCount ? names[uint32_t(operation)] : "?";
 }
 

@@ -60,9 +60,11 @@ inline uint32_t DecodeWtf8(const char* text, uint16_t* out, uint32_t capacity) {
     bool afterHighSurrogate = false; // a pair is spelt as one 4-byte character
     for (uint32_t i = 0; bytes[i] != 0;) {
         uint32_t lead = bytes[i];
-        uint32_t extra = lead < 0x80 ? 0 : lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2
-                                                      : lead >= 0xC2 && lead < 0xE0 ? 1
-                                                                                    : Invalid;
+        uint32_t extra = lead < 0x80                   ? 0
+                         : lead >= 0xF0 && lead < 0xF5 ? 3
+                         : lead >= 0xE0                ? 2
+                         : lead >= 0xC2 && lead < 0xE0 ? 1
+                                                       : Invalid;
         if (extra == Invalid || lead >= 0xF5)
             return Invalid;
         uint32_t point = extra == 0 ? lead : lead & (0x3F >> extra);

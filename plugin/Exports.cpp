@@ -164,8 +164,7 @@ extern "C" int QUORLEND_CALL GetFileInfoW(const uint16_t* path, intptr_t /*offse
 }
 
 extern "C" int QUORLEND_CALL GetFileW(const uint16_t* path, intptr_t position, void* destination,
-                                      uint32_t flags,
-                                      QuorlendProgressCallback /*progressCallback*/,
+                                      uint32_t flags, QuorlendProgressCallback /*progressCallback*/,
                                       intptr_t /*callbackData*/) {
     HostPath archive;
     if (!(flags & FlagArchiveInMemory) && !archive.FromWide(path) && path)

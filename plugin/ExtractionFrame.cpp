@@ -10,8 +10,8 @@
 
 namespace quorlend {
 
-Result ExtractMember(const PathChar* path, uint32_t position,
-                     platform::MemoryHandle* memberHandle, FileInfo* record) {
+Result ExtractMember(const PathChar* path, uint32_t position, platform::MemoryHandle* memberHandle,
+                     FileInfo* record) {
     CacheSession session;
     MovableBlock block;
     ArchiveFile file;

@@ -23,7 +23,9 @@ public:
     // A wide path. False as for FromAnsi.
     bool FromWide(const uint16_t* path);
 #endif
-    const PathChar* get() const { return path_; }
+    const PathChar* get() const {
+        return path_;
+    }
 
 private:
     const PathChar* path_ = nullptr;

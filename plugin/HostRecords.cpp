@@ -14,8 +14,7 @@ uint32_t FoldAsciiCase(uint32_t c) {
 }
 
 // Both strings zero-terminated; the stored one within its field.
-template <typename Unit>
-bool NamesMatch(const Unit* stored, const Unit* wanted, bool ignoreCase) {
+template <typename Unit> bool NamesMatch(const Unit* stored, const Unit* wanted, bool ignoreCase) {
     for (uint32_t i = 0;; ++i) {
         uint32_t a = stored[i];
         uint32_t b = wanted[i];
@@ -67,8 +66,7 @@ bool MemberNameMatches(const char* filename, const char* memberName, bool ignore
     return AnsiNameMatches(filename, memberName, ignoreCase);
 }
 
-const RecordFormat AnsiRecords = {uint32_t(sizeof(HostFileInfo)), WriteAnsiRecord,
-                                  AnsiNameMatches};
+const RecordFormat AnsiRecords = {uint32_t(sizeof(HostFileInfo)), WriteAnsiRecord, AnsiNameMatches};
 #if defined(_WIN32)
 const RecordFormat WideRecords = {uint32_t(sizeof(HostFileInfoW)), WriteWideRecord,
                                   WideNameMatches};

@@ -4,8 +4,8 @@
 #include "common/ArchivePath.h"
 #include "common/FileInfo.h"
 #include "common/Result.h"
-#include "plugin/HostRecords.h"
 #include "platform/Platform.h"
+#include "plugin/HostRecords.h"
 
 #include <cstdint>
 
@@ -24,6 +24,5 @@ Result FindMember(const PathChar* path, const void* memberName, bool ignoreCase,
 // record, when not null, receives the member's record.
 Result ExtractMember(const PathChar* path, uint32_t position, platform::MemoryHandle* memberHandle,
                      FileInfo* record = nullptr);
-
 
 } // namespace quorlend

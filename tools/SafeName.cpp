@@ -8,7 +8,8 @@ namespace quorlend::tool {
 
 std::string SafeFileName(const std::string& memberName, uint32_t position) {
     std::vector<char> safe(memberName.size() + 24);
-    uint32_t length = MakeSafeName(memberName.c_str(), position, safe.data(), uint32_t(safe.size()));
+    uint32_t length =
+        MakeSafeName(memberName.c_str(), position, safe.data(), uint32_t(safe.size()));
     return std::string(safe.data(), length);
 }
 

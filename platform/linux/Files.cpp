@@ -5,10 +5,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,8 +91,10 @@ bool QueryFileIdentity(const char* path, FileIdentity& identity) {
     if (::stat(path, &info) != 0)
         return false;
     identity.size = uint64_t(info.st_size);
-    identity.writeTime = uint64_t(info.st_mtim.tv_sec) * 1000000000u + uint64_t(info.st_mtim.tv_nsec);
-    identity.changeTime = uint64_t(info.st_ctim.tv_sec) * 1000000000u + uint64_t(info.st_ctim.tv_nsec);
+    identity.writeTime =
+        uint64_t(info.st_mtim.tv_sec) * 1000000000u + uint64_t(info.st_mtim.tv_nsec);
+    identity.changeTime =
+        uint64_t(info.st_ctim.tv_sec) * 1000000000u + uint64_t(info.st_ctim.tv_nsec);
     identity.device = uint64_t(info.st_dev);
     identity.fileNumber = uint64_t(info.st_ino);
     return true;

@@ -170,8 +170,8 @@ bool WriteFileIntoFolder(const char* folder, const char* name, const void* bytes
                           : INVALID_HANDLE_VALUE;
         if (file != INVALID_HANDLE_VALUE) {
             DWORD wrote = 0;
-            bool complete = size == 0 || (WriteFile(file, bytes, size, &wrote, nullptr) &&
-                                          wrote == size);
+            bool complete =
+                size == 0 || (WriteFile(file, bytes, size, &wrote, nullptr) && wrote == size);
             complete = CloseHandle(file) && complete;
             written = complete && MoveFileExW(temporary.get(), final.get(),
                                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);

@@ -23,8 +23,8 @@ uint32_t AnsiPathToUtf16(const char* path, uint16_t* out, uint32_t capacity) {
         return 0xFFFFFFFF;
     const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
     // -1: the terminator is converted too and counted.
-    int units = MultiByteToWideChar(codePage, 0, path, -1, reinterpret_cast<wchar_t*>(out),
-                                    int(capacity));
+    int units =
+        MultiByteToWideChar(codePage, 0, path, -1, reinterpret_cast<wchar_t*>(out), int(capacity));
     return units > 0 ? uint32_t(units - 1) : 0xFFFFFFFF;
 }
 
@@ -39,9 +39,9 @@ uint32_t Cp932NameToUtf16(const char* name, uint16_t* out, uint32_t capacity) {
         // One character at a time, refusing what the code page does not map,
         // so that no byte is dropped and no substitute other than U+FFFD
         // stands for it.
-        int converted = MultiByteToWideChar(CodePage932, MB_ERR_INVALID_CHARS,
-                                            reinterpret_cast<const char*>(bytes + i), int(span),
-                                            &unit, 1);
+        int converted =
+            MultiByteToWideChar(CodePage932, MB_ERR_INVALID_CHARS,
+                                reinterpret_cast<const char*>(bytes + i), int(span), &unit, 1);
         out[length++] = converted == 1 ? uint16_t(unit) : ReplacementCharacter;
         i += span;
     }

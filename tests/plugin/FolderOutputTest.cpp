@@ -34,8 +34,8 @@ protected:
         std::string fileName; // as written
     };
     const std::vector<NamedMember> members_ = {
-        {"plain.txt", "plain.txt"},  {"../up.txt", ".._up.txt"}, {"a/b\\c", "a_b_c"},
-        {"C:drive", "C_drive"},      {"..", "member-"},          {"", "member-"},
+        {"plain.txt", "plain.txt"}, {"../up.txt", ".._up.txt"}, {"a/b\\c", "a_b_c"},
+        {"C:drive", "C_drive"},     {"..", "member-"},          {"", "member-"},
         {"tab\there", "tab_here"},
     };
     std::string archive_;
@@ -59,9 +59,9 @@ TEST_F(FolderOutputTest, WritesTheMemoryOutputUnderASafeName) {
         SCOPED_TRACE(members_[i].name);
         HostMember memory = host_.Extract(archive_, positions_[i]);
         ASSERT_EQ(memory.result, ResultOk);
-        ASSERT_EQ(GetFile(archive_.c_str(), positions_[i], const_cast<char*>(out.c_str()), 0,
-                          nullptr, 0),
-                  ResultOk);
+        ASSERT_EQ(
+            GetFile(archive_.c_str(), positions_[i], const_cast<char*>(out.c_str()), 0, nullptr, 0),
+            ResultOk);
         std::string name = members_[i].fileName;
         if (name == "member-") {
             char hex[16];
@@ -87,9 +87,9 @@ TEST_F(FolderOutputTest, ReplacesAFileAndALinkOfTheMembersName) {
     fs::create_symlink(target, out + "/.._up.txt");
 #endif
     for (size_t i : {size_t(0), size_t(1)})
-        ASSERT_EQ(GetFile(archive_.c_str(), positions_[i], const_cast<char*>(out.c_str()), 0,
-                          nullptr, 0),
-                  ResultOk);
+        ASSERT_EQ(
+            GetFile(archive_.c_str(), positions_[i], const_cast<char*>(out.c_str()), 0, nullptr, 0),
+            ResultOk);
     EXPECT_EQ(ReadWholeFile(out + "/plain.txt"), Text("member 0"));
     EXPECT_FALSE(fs::is_symlink(out + "/.._up.txt"));
     EXPECT_EQ(ReadWholeFile(out + "/.._up.txt"), Text("member 1"));
@@ -115,9 +115,9 @@ TEST_F(FolderOutputTest, MemberFailuresKeepTheirCodes) {
     fs::create_directory(out);
     EXPECT_EQ(GetFile(archive_.c_str(), 1, const_cast<char*>(out.c_str()), 0, nullptr, 0),
               ResultUnknownFormat);
-    EXPECT_EQ(GetFile(archive_.c_str(), positions_[0], const_cast<char*>(out.c_str()), 1, nullptr,
-                      0),
-              ResultNotImplemented);
+    EXPECT_EQ(
+        GetFile(archive_.c_str(), positions_[0], const_cast<char*>(out.c_str()), 1, nullptr, 0),
+        ResultNotImplemented);
     EXPECT_TRUE(FilesIn(out).empty());
 }
 

@@ -66,12 +66,14 @@ std::vector<LzwForm> LzwForms(bool damaged) {
         {"HEAD33", LzwEncode(DiffHeader(10, 20, 24, 1))},
         {"DIFF15", LzwEncode(DiffHeader(10, 20, 15, 6))},
         {"HUGE", Acp(DiffHeader(65536, 65537, 32, 2)), ListedSizeException::WrappedSize},
-        {"LONGDECL", [] {
+        {"LONGDECL",
+         [] {
              LzwEncodeOptions options;
              options.declaredSize = 500;
              return LzwEncode(Text("fewer bytes than declared"), options);
          }()},
-        {"SHORTDECL", [] {
+        {"SHORTDECL",
+         [] {
              LzwEncodeOptions options;
              options.declaredSize = 40;
              return LzwEncode(DiffImageOf(9, 5, 24), options);
@@ -115,16 +117,16 @@ ListedSizeArchive SmssmForms() {
     const SmssmPixels base = MakePhotoLikePixels(4, 3, 21);
     const SmssmPixels changed = MakeChangedPixels(base, 22);
     const SmssmPixels again = MakeChangedPixels(changed, 23);
-    return {"forms.dat",
-            WriteSmssmArchive({{EncodeSmssmFullPicture(base), 0},
-                               {EncodeSmssmDifferencePicture(base, changed), 1},
-                               {EncodeSmssmDifferencePicture(changed, again), 2},
-                               {EncodeSmssmFullPicture(MakePhotoLikePixels(2, 2, 24), {}, {0, 15, 9}), 0},
-                               {SmssmWorkedExampleMember(), 0},
-                               {EncodeSmssmFullPicture(MakePhotoLikePixels(1, 1, 25), {},
-                                                       {0, 65535, 65535}),
-                                0}}),
-            {{5, ListedSizeException::WrappedSize}}};
+    return {
+        "forms.dat",
+        WriteSmssmArchive(
+            {{EncodeSmssmFullPicture(base), 0},
+             {EncodeSmssmDifferencePicture(base, changed), 1},
+             {EncodeSmssmDifferencePicture(changed, again), 2},
+             {EncodeSmssmFullPicture(MakePhotoLikePixels(2, 2, 24), {}, {0, 15, 9}), 0},
+             {SmssmWorkedExampleMember(), 0},
+             {EncodeSmssmFullPicture(MakePhotoLikePixels(1, 1, 25), {}, {0, 65535, 65535}), 0}}),
+        {{5, ListedSizeException::WrappedSize}}};
 }
 
 // Two records at one position: the second sees only the first bytes of the

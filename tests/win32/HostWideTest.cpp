@@ -5,9 +5,9 @@
 // cannot spell, A and W calls mixed on one archive, the plug-in information,
 // and extraction to a folder through both.
 #include "tests/support/ArchiveWriters.h"
+#include "tests/support/Host.h"
 #include "tests/support/LzwEncoder.h"
 #include "tests/support/TempFiles.h"
-#include "tests/support/Host.h"
 #include "tests/win32/HostModule.h"
 
 #include <gtest/gtest.h>
@@ -150,8 +150,8 @@ void WriteWideFile(const WideString& path, const Bytes& bytes) {
 }
 
 Bytes ReadWideFile(const WideString& path) {
-    HANDLE file = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+    HANDLE file =
+        CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return {};
     Bytes bytes(GetFileSize(file, nullptr));
@@ -194,11 +194,11 @@ const std::vector<NameCase>& NameCases() {
     static const std::vector<NameCase> cases = {
         {"plain.txt", u"plain.txt"},
         {"\x83\x65\x83\x58\x83\x67.txt", u"\u30C6\u30B9\u30C8.txt"}, // katakana "tesuto"
-        {"\x93\xFA\x96\x7B\x8C\xEA", u"\u65E5\u672C\u8A9E"},          // "nihongo"
-        {"\xB1\xB2", u"\uFF71\uFF72"},                              // half-width katakana
-        {"bad\x85\x40z", u"bad\uFFFDz"},     // a pair in a row the code page leaves empty
-        {"lead\x81", u"lead\uFFFD"},         // a lead byte with no trail byte
-        {"pair\x81\x20x", u"pair\uFFFD x"},  // a lead byte before a byte no trail
+        {"\x93\xFA\x96\x7B\x8C\xEA", u"\u65E5\u672C\u8A9E"},         // "nihongo"
+        {"\xB1\xB2", u"\uFF71\uFF72"},                               // half-width katakana
+        {"bad\x85\x40z", u"bad\uFFFDz"},    // a pair in a row the code page leaves empty
+        {"lead\x81", u"lead\uFFFD"},        // a lead byte with no trail byte
+        {"pair\x81\x20x", u"pair\uFFFD x"}, // a lead byte before a byte no trail
         {"MiXeD.Bmp", u"MiXeD.Bmp"},
     };
     return cases;
@@ -231,7 +231,8 @@ TEST_F(HostWide, RecordsCarryConvertedNamesAndTheAnsiRecordsNumbers) {
     EXPECT_EQ(Wide().IsSupportedW(W(widePath_), 0), 1);
     const WideListing wide = ListWide(widePath_);
     ASSERT_EQ(wide.result, ResultOk);
-    const std::vector<testing::HostRecord> ansi = testing::ListRecords(testing::TheHost(), asciiPath_);
+    const std::vector<testing::HostRecord> ansi =
+        testing::ListRecords(testing::TheHost(), asciiPath_);
     ASSERT_EQ(wide.records.size(), NameCases().size());
     ASSERT_EQ(ansi.size(), NameCases().size());
     for (size_t i = 0; i < ansi.size(); ++i) {
@@ -267,13 +268,13 @@ TEST_F(HostWide, LookupFindsConvertedNamesFoldingOnlyAsciiLetters) {
     // Only ASCII letters fold: full-width and katakana do not.
     EXPECT_EQ(Wide().GetFileInfoW(W(widePath_), 0, W(u"\uFF51\uFF52"), 0x80, info.data()),
               ResultUnknownFormat);
-    EXPECT_EQ(Wide().GetFileInfoW(W(widePath_), 0, W(u"\u30C6\u30B9\u30C8.TXT"), 0x80,
-                                  info.data()),
+    EXPECT_EQ(Wide().GetFileInfoW(W(widePath_), 0, W(u"\u30C6\u30B9\u30C8.TXT"), 0x80, info.data()),
               ResultOk);
 }
 
 TEST_F(HostWide, AnsiAndWideCallsOnOneArchiveAgree) {
-    const std::vector<testing::HostRecord> ansi = testing::ListRecords(testing::TheHost(), asciiPath_);
+    const std::vector<testing::HostRecord> ansi =
+        testing::ListRecords(testing::TheHost(), asciiPath_);
     ASSERT_FALSE(ansi.empty());
     const WideString asciiWide = Widen(asciiPath_);
     for (const testing::HostRecord& record : ansi) {
@@ -320,7 +321,8 @@ TEST_F(HostWide, PluginInformationIsTheAnsiTextWithTheBufferRuleInUnits) {
 TEST_F(HostWide, MembersGoIntoAFolderUnderTheirListedNames) {
     const WideString out = folder_ + u"\\out";
     ASSERT_TRUE(CreateDirectoryW(W(out), nullptr));
-    const std::vector<testing::HostRecord> ansi = testing::ListRecords(testing::TheHost(), asciiPath_);
+    const std::vector<testing::HostRecord> ansi =
+        testing::ListRecords(testing::TheHost(), asciiPath_);
     for (size_t i = 0; i < ansi.size(); ++i) {
         SCOPED_TRACE(i);
         const testing::HostMember memory = testing::TheHost().Extract(asciiPath_, ansi[i].position);
@@ -334,9 +336,9 @@ TEST_F(HostWide, MembersGoIntoAFolderUnderTheirListedNames) {
     // The ANSI call writes under the name its listing gives, into an ANSI folder.
     const std::string ansiOut = dir_.path() + "\\ansi-out";
     ASSERT_TRUE(CreateDirectoryA(ansiOut.c_str(), nullptr));
-    ASSERT_EQ(ModuleExports().GetFile(asciiPath_.c_str(), LONG_PTR(ansi[0].position),
-                                      reinterpret_cast<HGLOBAL*>(const_cast<char*>(ansiOut.c_str())),
-                                      0, nullptr, 0),
+    ASSERT_EQ(ModuleExports().GetFile(
+                  asciiPath_.c_str(), LONG_PTR(ansi[0].position),
+                  reinterpret_cast<HGLOBAL*>(const_cast<char*>(ansiOut.c_str())), 0, nullptr, 0),
               ResultOk);
     EXPECT_EQ(testing::ReadWholeFile(ansiOut + "\\plain.txt"),
               testing::TheHost().Extract(asciiPath_, ansi[0].position).bytes);

@@ -19,8 +19,7 @@ using GetPluginInfoWFn = int(WINAPI*)(int, wchar_t*, int);
 using IsSupportedWFn = int(WINAPI*)(const wchar_t*, ULONG_PTR);
 using GetArchiveInfoWFn = int(WINAPI*)(const wchar_t*, LONG_PTR, UINT, HGLOBAL*);
 using GetFileInfoWFn = int(WINAPI*)(const wchar_t*, LONG_PTR, const wchar_t*, UINT, void*);
-using GetFileWFn = int(WINAPI*)(const wchar_t*, LONG_PTR, void*, UINT, host::ProgressFn,
-                                LONG_PTR);
+using GetFileWFn = int(WINAPI*)(const wchar_t*, LONG_PTR, void*, UINT, host::ProgressFn, LONG_PTR);
 
 #if defined(_WIN64)
 constexpr uint32_t WideRecordSize = 848, NumberWidth = 8;
@@ -129,8 +128,8 @@ public:
             return lookup;
         uint8_t info[WideRecordSize];
         std::memset(info, UntouchedRecordByte, sizeof info);
-        lookup.result = call(Widen(path, CP_ACP).c_str(), 0, Widen(memberName, 932).c_str(),
-                             UINT(flags), info);
+        lookup.result =
+            call(Widen(path, CP_ACP).c_str(), 0, Widen(memberName, 932).c_str(), UINT(flags), info);
         if (lookup.result == ResultOk) {
             lookup.record = DecodeWideRecord(info);
         } else {
@@ -146,8 +145,8 @@ public:
         if (!call)
             return member;
         HGLOBAL handle = UntouchedHandle;
-        member.result = call(Widen(path, CP_ACP).c_str(), LONG_PTR(position), &handle, UINT(flags),
-                             nullptr, 0);
+        member.result =
+            call(Widen(path, CP_ACP).c_str(), LONG_PTR(position), &handle, UINT(flags), nullptr, 0);
         if (member.result != ResultOk) {
             member.handleUntouched = handle == UntouchedHandle;
             return member;
