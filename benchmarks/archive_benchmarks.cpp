@@ -1,5 +1,6 @@
-// Speed of the archive calls around the codecs: VCT listings with small and
-// large members (the listing peeks at each member's first codes), and what
+// Speed of the archive calls around the codecs: BIN and VCT listings with
+// small and large members (the listing peeks at each member's first codes),
+// and what
 // the cache's check of the file at the path costs a GetFile on a cached
 // archive. Rates are members/s for the listings.
 #include "common/Result.h"
@@ -39,16 +40,9 @@ Bytes WordText(size_t size) {
 }
 
 // Two copies of one archive listed in turn, so every listing loads its index.
-void BM_VctListing(benchmark::State& state) {
-    const size_t memberSize = size_t(state.range(0));
-    const uint32_t members = 2000;
-    Bytes stored = LzwEncode(WordText(memberSize));
-    std::vector<VctMember> list;
-    for (uint32_t k = 0; k < members; ++k)
-        list.push_back({"M" + std::to_string(k), "TXT", stored});
-    Bytes archive = WriteVctArchive(list);
-    std::string paths[2] = {Dir().Write("a" + std::to_string(memberSize) + ".vct", archive),
-                            Dir().Write("b" + std::to_string(memberSize) + ".vct", archive)};
+void ListInTurn(benchmark::State& state, const Bytes& archive, const std::string& name,
+                uint32_t members) {
+    std::string paths[2] = {Dir().Write("a-" + name, archive), Dir().Write("b-" + name, archive)};
     ModuleSession session;
     size_t turn = 0;
     for (auto _ : state) {
@@ -62,6 +56,28 @@ void BM_VctListing(benchmark::State& state) {
     state.counters["members/s"] = benchmark::Counter(double(members) * double(state.iterations()),
                                                      benchmark::Counter::kIsRate);
     state.counters["archive MB"] = archive.size() / 1e6;
+}
+
+constexpr uint32_t ListedMembers = 2000;
+
+void BM_BinListing(benchmark::State& state) {
+    const size_t memberSize = size_t(state.range(0));
+    LzwEncodeOptions acp;
+    acp.acpForm = true;
+    const Bytes stored = LzwEncode(WordText(memberSize), acp);
+    std::vector<BinMember> list;
+    for (uint32_t k = 0; k < ListedMembers; ++k)
+        list.push_back({"member" + std::to_string(k), stored});
+    ListInTurn(state, WriteBinArchive(list), std::to_string(memberSize) + ".bin", ListedMembers);
+}
+
+void BM_VctListing(benchmark::State& state) {
+    const size_t memberSize = size_t(state.range(0));
+    const Bytes stored = LzwEncode(WordText(memberSize));
+    std::vector<VctMember> list;
+    for (uint32_t k = 0; k < ListedMembers; ++k)
+        list.push_back({"M" + std::to_string(k), "TXT", stored});
+    ListInTurn(state, WriteVctArchive(list), std::to_string(memberSize) + ".vct", ListedMembers);
 }
 
 // GetFile of a small member of the cached archive: the cache check (one
@@ -99,6 +115,7 @@ void BM_FileIdentityQuery(benchmark::State& state) {
     }
 }
 
+BENCHMARK(BM_BinListing)->Arg(1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VctListing)->Arg(1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetFileCached)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FileIdentityQuery)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,6 @@
-// Speed of the LZW member decoder against the plain oracle and memcpy, of
-// the DIFF conversion, and of BIN listings with small and large members.
-// Rates are MB/s of output (10^6 bytes), members/s for the listings.
+// Speed of the LZW member decoder against the plain oracle and memcpy, and
+// of the DIFF conversion. Rates are MB/s of output (10^6 bytes); the archive
+// listings are in archive_benchmarks.cpp.
 #include "benchmarks/BenchInputs.h"
 #include "common/ArchiveFile.h"
 #include "payload/DiffToBmp.h"
@@ -157,34 +157,6 @@ void BM_ConvertDiffToBmp(benchmark::State& state) {
     SetRate(state, bmpSize / 1e6, "MB/s");
 }
 
-// Two copies of one archive listed in turn, so every listing loads its index.
-void BM_BinListing(benchmark::State& state) {
-    const size_t memberSize = size_t(state.range(0));
-    const uint32_t members = 2000;
-    Bytes data = EnglishLikeText(memberSize);
-    LzwEncodeOptions acp;
-    acp.acpForm = true;
-    Bytes stored = LzwEncode(data, acp);
-    std::vector<BinMember> list;
-    for (uint32_t k = 0; k < members; ++k)
-        list.push_back({"member" + std::to_string(k), stored});
-    Bytes archive = WriteBinArchive(list);
-    std::string paths[2] = {Dir().Write("a" + std::to_string(memberSize) + ".bin", archive),
-                            Dir().Write("b" + std::to_string(memberSize) + ".bin", archive)};
-    ModuleSession session;
-    size_t turn = 0;
-    for (auto _ : state) {
-        platform::MemoryHandle listing = nullptr;
-        if (GetArchiveInfo(paths[turn++ & 1].c_str(), 0, 0, &listing) != ResultOk) {
-            state.SkipWithError("listing failed");
-            return;
-        }
-        platform::FreeMovable(listing);
-    }
-    SetRate(state, members, "members/s");
-    state.counters["archive MB"] = archive.size() / 1e6;
-}
-
 BENCHMARK_CAPTURE(BM_DecodeMember, text, std::string("text"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DecodeMember, image_rows, std::string("image"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DecodeMember, random_bytes, std::string("random"))
@@ -200,7 +172,6 @@ BENCHMARK_CAPTURE(BM_Oracle, random_bytes, std::string("random"))->Unit(benchmar
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyIntoNewBlock)->Arg(32 << 20)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertDiffToBmp)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BinListing)->Arg(1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // global-memory calls.
 #include "tests/support/Host.h"
 #include "tests/win32/HostModule.h"
+#include "tests/win32/ModuleCalls.h"
 
 #include <cstring>
 
@@ -30,56 +31,36 @@ public:
     }
 
     HostListing List(const std::string& path, int32_t offset, uint32_t flags) override {
-        HostListing listing;
         const auto call = ModuleExports().GetArchiveInfo;
         EXPECT_NE(call, nullptr);
         if (!call)
-            return listing;
-        HGLOBAL list = UntouchedHandle;
-        listing.result = call(path.c_str(), LONG_PTR(offset), UINT(flags), &list);
-        if (listing.result != ResultOk) {
-            listing.handleUntouched = list == UntouchedHandle;
-            return listing;
-        }
-        std::vector<uint8_t> block;
-        host::TakeBlock(list, block, listing.blockSize, listing.lockCount, listing.lockable);
-        DecodeListingBlock(block, AnsiRecordSize, DecodeAnsiRecord, listing);
-        return listing;
+            return {};
+        return host::ListThrough(
+            [&](HGLOBAL* list) { return call(path.c_str(), LONG_PTR(offset), UINT(flags), list); },
+            AnsiRecordSize, DecodeAnsiRecord);
     }
 
     HostLookup Lookup(const std::string& path, const std::string& memberName,
                       uint32_t flags) override {
-        HostLookup lookup;
         const auto call = ModuleExports().GetFileInfo;
         EXPECT_NE(call, nullptr);
         if (!call)
-            return lookup;
-        uint8_t info[AnsiRecordSize];
-        std::memset(info, UntouchedRecordByte, sizeof info);
-        lookup.result = call(path.c_str(), 0, memberName.c_str(), UINT(flags), info);
-        if (lookup.result == ResultOk) {
-            lookup.record = DecodeAnsiRecord(info);
-        } else {
-            for (uint8_t b : info)
-                lookup.recordUntouched &= b == UntouchedRecordByte;
-        }
-        return lookup;
+            return {};
+        return host::LookUpThrough(
+            [&](uint8_t* info) {
+                return call(path.c_str(), 0, memberName.c_str(), UINT(flags), info);
+            },
+            AnsiRecordSize, DecodeAnsiRecord);
     }
 
     HostMember Extract(const std::string& path, uint32_t position, uint32_t flags) override {
-        HostMember member;
         const auto call = ModuleExports().GetFile;
         EXPECT_NE(call, nullptr);
         if (!call)
-            return member;
-        HGLOBAL handle = UntouchedHandle;
-        member.result = call(path.c_str(), LONG_PTR(position), &handle, UINT(flags), nullptr, 0);
-        if (member.result != ResultOk) {
-            member.handleUntouched = handle == UntouchedHandle;
-            return member;
-        }
-        host::TakeBlock(handle, member.bytes, member.blockSize, member.lockCount, member.lockable);
-        return member;
+            return {};
+        return host::ExtractThrough([&](HGLOBAL* handle) {
+            return call(path.c_str(), LONG_PTR(position), handle, UINT(flags), nullptr, 0);
+        });
     }
 };
 

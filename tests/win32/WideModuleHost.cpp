@@ -6,6 +6,7 @@
 // expectations hold unchanged for both sets of entry points.
 #include "tests/support/Host.h"
 #include "tests/win32/HostModule.h"
+#include "tests/win32/ModuleCalls.h"
 
 #include <cstring>
 
@@ -105,54 +106,37 @@ public:
 
     HostListing List(const std::string& path, int32_t offset, uint32_t flags) override {
         static const auto call = Find<GetArchiveInfoWFn>("GetArchiveInfoW");
-        HostListing listing;
         if (!call)
-            return listing;
-        HGLOBAL list = UntouchedHandle;
-        listing.result = call(Widen(path, CP_ACP).c_str(), LONG_PTR(offset), UINT(flags), &list);
-        if (listing.result != ResultOk) {
-            listing.handleUntouched = list == UntouchedHandle;
-            return listing;
-        }
-        std::vector<uint8_t> block;
-        host::TakeBlock(list, block, listing.blockSize, listing.lockCount, listing.lockable);
-        DecodeListingBlock(block, WideRecordSize, DecodeWideRecord, listing);
-        return listing;
+            return {};
+        const std::wstring widePath = Widen(path, CP_ACP);
+        return host::ListThrough(
+            [&](HGLOBAL* list) {
+                return call(widePath.c_str(), LONG_PTR(offset), UINT(flags), list);
+            },
+            WideRecordSize, DecodeWideRecord);
     }
 
     HostLookup Lookup(const std::string& path, const std::string& memberName,
                       uint32_t flags) override {
         static const auto call = Find<GetFileInfoWFn>("GetFileInfoW");
-        HostLookup lookup;
         if (!call)
-            return lookup;
-        uint8_t info[WideRecordSize];
-        std::memset(info, UntouchedRecordByte, sizeof info);
-        lookup.result =
-            call(Widen(path, CP_ACP).c_str(), 0, Widen(memberName, 932).c_str(), UINT(flags), info);
-        if (lookup.result == ResultOk) {
-            lookup.record = DecodeWideRecord(info);
-        } else {
-            for (uint8_t b : info)
-                lookup.recordUntouched &= b == UntouchedRecordByte;
-        }
-        return lookup;
+            return {};
+        const std::wstring widePath = Widen(path, CP_ACP), wideName = Widen(memberName, 932);
+        return host::LookUpThrough(
+            [&](uint8_t* info) {
+                return call(widePath.c_str(), 0, wideName.c_str(), UINT(flags), info);
+            },
+            WideRecordSize, DecodeWideRecord);
     }
 
     HostMember Extract(const std::string& path, uint32_t position, uint32_t flags) override {
         static const auto call = Find<GetFileWFn>("GetFileW");
-        HostMember member;
         if (!call)
-            return member;
-        HGLOBAL handle = UntouchedHandle;
-        member.result =
-            call(Widen(path, CP_ACP).c_str(), LONG_PTR(position), &handle, UINT(flags), nullptr, 0);
-        if (member.result != ResultOk) {
-            member.handleUntouched = handle == UntouchedHandle;
-            return member;
-        }
-        host::TakeBlock(handle, member.bytes, member.blockSize, member.lockCount, member.lockable);
-        return member;
+            return {};
+        const std::wstring widePath = Widen(path, CP_ACP);
+        return host::ExtractThrough([&](HGLOBAL* handle) {
+            return call(widePath.c_str(), LONG_PTR(position), handle, UINT(flags), nullptr, 0);
+        });
     }
 };
 
