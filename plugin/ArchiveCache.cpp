@@ -1,9 +1,6 @@
 #include "plugin/ArchiveCache.h"
 
-#include "common/ArchiveFile.h"
 #include "common/Check.h"
-#include "formats/ArchiveKinds.h"
-#include "plugin/TableSizes.h"
 
 #include <cstring>
 
@@ -26,15 +23,12 @@ void NoteCacheLockHeld(bool held) {
 void NoteCacheLockHeld(bool) {}
 #endif
 
-void InstallIndex(const PathChar* path, const platform::FileIdentity& identity, IndexTable& table) {
-    platform::FreeFixed(archiveCache.entries);
-    archiveCache.entries = table.entries;
-    archiveCache.entryCount = table.count;
+void InstallIndex(const PathChar* path, const platform::FileIdentity& identity,
+                  ArchiveIndex& index) {
+    archiveCache.index.TakeFrom(index);
     CopyCachedPath(archiveCache.cachedPath, path);
     archiveCache.cachedIdentity = identity;
     archiveCache.loaded = true;
-    table.entries = nullptr;
-    table.count = 0;
 }
 
 // One query of the file at path, no read: the cached index serves a call only
@@ -52,57 +46,15 @@ bool CacheDescribes(const PathChar* path) {
 void InitArchiveCache() {
     archiveCache.cachedPath[0] = '\0';
     archiveCache.cachedIdentity = platform::FileIdentity{};
-    archiveCache.entries = nullptr;
-    archiveCache.entryCount = 0;
     archiveCache.loaded = false;
     platform::InitLock(archiveCache.lock);
 }
 
 void ReleaseArchiveCache() {
-    platform::FreeFixed(archiveCache.entries);
-    archiveCache.entries = nullptr;
-    archiveCache.entryCount = 0;
+    archiveCache.index.Release();
     archiveCache.cachedPath[0] = '\0';
     archiveCache.loaded = false;
     platform::DeleteLock(archiveCache.lock);
-}
-
-void IndexTable::Release() {
-    platform::FreeFixed(entries);
-    entries = nullptr;
-    count = 0;
-}
-
-Result BuildArchiveIndex(const PathChar* path, IndexTable& table) {
-    const ArchiveKindInfo* kind = nullptr;
-    uint32_t count = 0;
-    Result result = ProbeArchive(path, &count, &kind);
-    if (result != ResultOk)
-        return result; // the last probe's answer
-
-    IndexTable fresh;
-    uint32_t tableBytes = 0;
-    if (!IndexTableBytes(count, &tableBytes))
-        return ResultNoMemory;
-    fresh.entries = static_cast<ArchiveEntry*>(platform::AllocFixed(tableBytes, true));
-    if (!fresh.entries)
-        return ResultNoMemory;
-    fresh.count = count;
-
-    ArchiveFile file;
-    uint32_t archiveSize = 0;
-    if (file.OpenSized(path, archiveSize) != ResultOk)
-        return ResultReadError;
-    result = kind->index(file, archiveSize, count, fresh.entries);
-    if (result != ResultOk)
-        return result;
-
-    table.Release();
-    table.entries = fresh.entries;
-    table.count = fresh.count;
-    fresh.entries = nullptr;
-    fresh.count = 0;
-    return ResultOk;
 }
 
 Result LoadArchiveIndex(const PathChar* path) {
@@ -112,10 +64,10 @@ Result LoadArchiveIndex(const PathChar* path) {
     platform::FileIdentity identity;
     if (!platform::QueryFileIdentity(path, identity))
         return ResultReadError;
-    IndexTable table;
-    Result result = BuildArchiveIndex(path, table);
+    ArchiveIndex index;
+    Result result = BuildArchiveIndex(path, index);
     if (result == ResultOk)
-        InstallIndex(path, identity, table);
+        InstallIndex(path, identity, index);
     return result;
 }
 
@@ -140,8 +92,7 @@ Result CacheSession::Use(const PathChar* path) {
         Result result = BuildArchiveIndex(path, uncached_);
         if (result != ResultOk)
             return result;
-        entries_ = uncached_.entries;
-        entryCount_ = uncached_.count;
+        index_ = &uncached_;
         return ResultOk;
     }
     if (!CacheDescribes(path)) {
@@ -149,8 +100,7 @@ Result CacheSession::Use(const PathChar* path) {
         if (result != ResultOk)
             return result;
     }
-    entries_ = archiveCache.entries;
-    entryCount_ = archiveCache.entryCount;
+    index_ = &archiveCache.index;
     return ResultOk;
 }
 
@@ -158,7 +108,7 @@ CacheSnapshot SnapshotArchiveCache() {
     CacheSession session;
     CacheSnapshot snapshot;
     std::memcpy(snapshot.path, archiveCache.cachedPath, sizeof snapshot.path);
-    snapshot.entryCount = archiveCache.entryCount;
+    snapshot.entryCount = archiveCache.index.count();
     return snapshot;
 }
 

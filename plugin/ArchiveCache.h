@@ -4,6 +4,7 @@
 #include "common/ArchivePath.h"
 #include "common/FileInfo.h"
 #include "common/Result.h"
+#include "formats/ArchiveIndex.h"
 #include "platform/Platform.h"
 
 #include <cstdint>
@@ -13,31 +14,14 @@ namespace quorlend {
 struct ArchiveCache {
     PathChar cachedPath[CachedPathCapacity]; // "" when nothing is indexed
     platform::FileIdentity cachedIdentity;   // the file at cachedPath when it was indexed
-    ArchiveEntry* entries;                   // fixed block, zero-filled, or null
-    uint32_t entryCount;
-    bool loaded; // whether the four fields above describe an archive
+    ArchiveIndex index;
+    bool loaded; // whether the three fields above describe an archive
     platform::LockStorage lock;
 };
 
 // Module attach and detach.
 void InitArchiveCache();
 void ReleaseArchiveCache();
-
-// Index table that a load builds; owns its fixed block until installed.
-class IndexTable {
-public:
-    IndexTable() = default;
-    IndexTable(const IndexTable&) = delete;
-    IndexTable& operator=(const IndexTable&) = delete;
-    ~IndexTable() { Release(); }
-    void Release();
-    ArchiveEntry* entries = nullptr;
-    uint32_t count = 0;
-};
-
-// Probes path, allocates a table for its members and lets the kind fill it.
-// Must be called with the cache lock held; touches nothing of the cache.
-Result BuildArchiveIndex(const PathChar* path, IndexTable& table);
 
 // Takes the file's identity, then BuildArchiveIndex; the new table and the
 // identity replace the cached ones. On failure the cache keeps the previous
@@ -59,15 +43,15 @@ public:
     // previous archive cached. A path too long to cache is indexed for this
     // session alone.
     Result Use(const PathChar* path);
-    const ArchiveEntry* entries() const { return entries_; }
-    uint32_t entryCount() const { return entryCount_; }
+    const ArchiveIndex& index() const { return *index_; }
+    const ArchiveEntry* entries() const { return index_->entries(); }
+    uint32_t entryCount() const { return index_->count(); }
     void Leave();
 
 private:
     bool held_ = false;
-    IndexTable uncached_;
-    const ArchiveEntry* entries_ = nullptr;
-    uint32_t entryCount_ = 0;
+    ArchiveIndex uncached_;
+    const ArchiveIndex* index_ = &uncached_;
 };
 
 // For tests and the tool: what the cache holds now (taken under the lock).

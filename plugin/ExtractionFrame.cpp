@@ -1,9 +1,8 @@
-// The one extraction frame: cache check, lookup by position, the member block,
-// the archive file, the kind's own step, and the cleanup in its fixed order.
+// The one extraction frame: cache check, lookup by position, the member's
+// production, and the cleanup in its fixed order.
 #include "common/ArchiveFile.h"
-#include "common/Check.h"
 #include "common/MovableBlock.h"
-#include "formats/ArchiveKinds.h"
+#include "formats/MemberProduction.h"
 #include "plugin/ArchiveCache.h"
 #include "plugin/MemberAccess.h"
 #include "plugin/Settings.h"
@@ -18,33 +17,15 @@ Result ExtractMember(const PathChar* path, uint32_t position, platform::MemoryHa
 
     Result result = session.Use(path);
     uint32_t index = 0;
-    if (result == ResultOk) {
+    if (result == ResultOk && !FindEntryAt(session.index(), position, index))
         result = ResultUnknownFormat;
-        for (; index < session.entryCount(); ++index)
-            if (session.entries()[index].info.position == position) {
-                result = ResultOk;
-                break;
-            }
-    }
-    // The kind of the index in use decides the step, whatever a probe said
-    // of the file before the lock was taken.
-    const ArchiveKindInfo* kind = nullptr;
-    if (result == ResultOk)
-        kind = &KindInfo(session.entries()[index].kind);
-    if (result == ResultOk && kind->frameMakesBlock) {
-        result = ResultNoMemory;
-        if (block.Allocate(session.entries()[index].info.filesize, false) && block.Lock())
-            result = ResultOk;
-    }
-    if (result == ResultOk)
-        result = file.Open(path);
     if (result == ResultOk) {
-        // The colour is read once, so one extraction sees one colour even
-        // when the dialog changes it meanwhile.
+        // The kind of the index in use decides the step, whatever a probe
+        // said of the file before the lock was taken. The colour is read
+        // once, so one extraction sees one colour even when the dialog
+        // changes it meanwhile.
         const DecodingContext context{BackgroundColor.load()};
-        const MemberSource source{file, session.entries(), session.entryCount(), index, context};
-        result = kind->produce(source, block);
-        QUORLEND_CHECK(result != ResultOk || block);
+        result = ProduceMember(path, session.index(), index, context, file, block);
     }
 
     if (result == ResultOk && record)

@@ -18,7 +18,11 @@ for arg in "$@"; do
     esac
 done
 
-packages=(cmake ninja-build g++ googletest libgtest-dev)
+# The tool's libraries: PNG, BMP reading, JSON, drawing and text for the
+# contact sheet, and a font with the Japanese characters of member names.
+packages=(cmake ninja-build g++ googletest libgtest-dev pkg-config
+    libpng-dev libstb-dev nlohmann-json3-dev libcairo2-dev libpango1.0-dev
+    fonts-dejavu-core fonts-ipafont-gothic)
 if ((!native_only)); then
     packages+=(
         clang clang-format libbenchmark-dev libclang-rt-14-dev

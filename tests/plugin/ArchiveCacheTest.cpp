@@ -3,6 +3,7 @@
 #include "plugin/ArchiveCache.h"
 #include "platform/FaultHooks.h"
 #include "plugin/Exports.h"
+#include "formats/ArchiveIndex.h"
 #include "plugin/TableSizes.h"
 #include "tests/support/ArchiveWriters.h"
 #include "tests/support/Host.h"

@@ -1,0 +1,44 @@
+#include "formats/Archive.h"
+
+#include "common/ArchiveFile.h"
+#include "common/Check.h"
+#include "formats/ArchiveKinds.h"
+#include "formats/MemberProduction.h"
+
+#include <cstring>
+#include <new>
+
+namespace quorlend {
+
+Result Archive::Open(const char* path) {
+    ArchiveIndex fresh;
+    Result result = BuildArchiveIndex(path, fresh);
+    if (result != ResultOk)
+        return result;
+    const size_t length = std::strlen(path) + 1;
+    std::unique_ptr<char[]> copy(new (std::nothrow) char[length]);
+    if (!copy)
+        return ResultNoMemory;
+    std::memcpy(copy.get(), path, length);
+    index_.TakeFrom(fresh);
+    path_ = std::move(copy);
+    return ResultOk;
+}
+
+const ArchiveKindInfo& Archive::kind() const {
+    QUORLEND_CHECK(path_ != nullptr);
+    return KindInfo(index_.kind());
+}
+
+Result Archive::Extract(uint32_t entryIndex, const DecodingContext& context,
+                        MovableBlock& block) {
+    ArchiveFile file;
+    Result result = ProduceMember(path(), index_, entryIndex, context, file, block);
+    file.Close();
+    block.UnlockFully();
+    if (result != ResultOk)
+        block.Free();
+    return result;
+}
+
+} // namespace quorlend

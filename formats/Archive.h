@@ -1,0 +1,36 @@
+#pragma once
+// An archive opened on its own, outside the plug-in's cache: probe, index,
+// entries and the extraction of one member into memory, with the plug-in's
+// result codes and exactly the bytes the plug-in delivers. Several can be open
+// at once, one per thread; an Archive itself is not shared between threads.
+#include "common/MovableBlock.h"
+#include "common/Result.h"
+#include "formats/ArchiveIndex.h"
+#include "formats/ArchiveKindInfo.h"
+#include "payload/DecodingContext.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace quorlend {
+
+class Archive {
+public:
+    // Probes and indexes the file at path; the plug-in's codes for a file it
+    // does not know (ResultUnknownFormat), cannot read or cannot index.
+    Result Open(const char* path);
+
+    const ArchiveKindInfo& kind() const;
+    const ArchiveEntry* entries() const { return index_.entries(); }
+    uint32_t entryCount() const { return index_.count(); }
+    const char* path() const { return path_ ? path_.get() : ""; }
+
+    // Member entryIndex as the plug-in's GetFile delivers it to memory.
+    Result Extract(uint32_t entryIndex, const DecodingContext& context, MovableBlock& block);
+
+private:
+    std::unique_ptr<char[]> path_;
+    ArchiveIndex index_;
+};
+
+} // namespace quorlend

@@ -1,0 +1,55 @@
+#include "formats/ArchiveIndex.h"
+
+#include "common/ArchiveFile.h"
+#include "formats/ArchiveKinds.h"
+#include "platform/Platform.h"
+
+namespace quorlend {
+
+void ArchiveIndex::Release() {
+    platform::FreeFixed(entries_);
+    entries_ = nullptr;
+    count_ = 0;
+}
+
+void ArchiveIndex::TakeFrom(ArchiveIndex& other) {
+    if (&other == this)
+        return;
+    Release();
+    entries_ = other.entries_;
+    count_ = other.count_;
+    kind_ = other.kind_;
+    other.entries_ = nullptr;
+    other.count_ = 0;
+}
+
+Result BuildArchiveIndex(const char* path, ArchiveIndex& index) {
+    const ArchiveKindInfo* kind = nullptr;
+    uint32_t count = 0;
+    Result result = ProbeArchive(path, &count, &kind);
+    if (result != ResultOk)
+        return result; // the last probe's answer
+
+    ArchiveIndex fresh;
+    uint32_t tableBytes = 0;
+    if (!IndexTableBytes(count, &tableBytes))
+        return ResultNoMemory;
+    fresh.entries_ = static_cast<ArchiveEntry*>(platform::AllocFixed(tableBytes, true));
+    if (!fresh.entries_)
+        return ResultNoMemory;
+    fresh.count_ = count;
+    fresh.kind_ = kind->kind;
+
+    ArchiveFile file;
+    uint32_t archiveSize = 0;
+    if (file.OpenSized(path, archiveSize) != ResultOk)
+        return ResultReadError;
+    result = kind->index(file, archiveSize, count, fresh.entries_);
+    if (result != ResultOk)
+        return result;
+
+    index.TakeFrom(fresh);
+    return ResultOk;
+}
+
+} // namespace quorlend

@@ -1,0 +1,50 @@
+#pragma once
+// An archive's index: the entry of every member, as the kind's index case
+// wrote them, in one fixed block. The plug-in's cache keeps one of these for
+// the archive asked about most recently; the tool keeps one per archive open.
+#include "common/FileInfo.h"
+#include "common/Result.h"
+
+#include <cstdint>
+
+namespace quorlend {
+
+// count entries of the index table; false when they would not fit in 32
+// bits, and the archive is refused as too large.
+constexpr bool IndexTableBytes(uint32_t count, uint32_t* bytes) {
+    constexpr uint32_t entrySize = sizeof(ArchiveEntry);
+    if (count > 0xFFFFFFFFu / entrySize)
+        return false;
+    *bytes = count * entrySize;
+    return true;
+}
+
+class ArchiveIndex {
+public:
+    ArchiveIndex() = default;
+    ArchiveIndex(const ArchiveIndex&) = delete;
+    ArchiveIndex& operator=(const ArchiveIndex&) = delete;
+    ~ArchiveIndex() { Release(); }
+
+    void Release();
+    // Takes other's table; other is left empty.
+    void TakeFrom(ArchiveIndex& other);
+
+    const ArchiveEntry* entries() const { return entries_; }
+    uint32_t count() const { return count_; }
+    // The kind the probe found (every entry says it too, when there is one).
+    ArchiveKind kind() const { return kind_; }
+
+private:
+    friend Result BuildArchiveIndex(const char* path, ArchiveIndex& index);
+    ArchiveEntry* entries_ = nullptr; // fixed block, zero-filled, or null
+    uint32_t count_ = 0;
+    ArchiveKind kind_ = ArchiveKind::Smssm;
+};
+
+// Probes path, allocates a table for its members and lets the kind fill it.
+// On failure index is left as it was: the probe chain's answer, ResultNoMemory,
+// or the index case's code.
+Result BuildArchiveIndex(const char* path, ArchiveIndex& index);
+
+} // namespace quorlend
