@@ -30,8 +30,7 @@ const ArchiveKindInfo& Archive::kind() const {
     return KindInfo(index_.kind());
 }
 
-Result Archive::Extract(uint32_t entryIndex, const DecodingContext& context,
-                        MovableBlock& block) {
+Result Archive::Extract(uint32_t entryIndex, const DecodingContext& context, MovableBlock& block) {
     ArchiveFile file;
     Result result = ProduceMember(path(), index_, entryIndex, context, file, block);
     file.Close();
@@ -39,6 +38,14 @@ Result Archive::Extract(uint32_t entryIndex, const DecodingContext& context,
     if (result != ResultOk)
         block.Free();
     return result;
+}
+
+Result Archive::Classify(uint32_t entryIndex, MemberType& type) const {
+    QUORLEND_CHECK(entryIndex < index_.count());
+    ArchiveFile file;
+    if (file.Open(path()) != ResultOk)
+        return ResultReadError;
+    return ClassifyMember(file, index_.entries()[entryIndex], type);
 }
 
 } // namespace quorlend

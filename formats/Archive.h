@@ -7,6 +7,7 @@
 #include "common/Result.h"
 #include "formats/ArchiveIndex.h"
 #include "formats/ArchiveKindInfo.h"
+#include "formats/MemberType.h"
 #include "payload/DecodingContext.h"
 
 #include <cstdint>
@@ -27,6 +28,9 @@ public:
 
     // Member entryIndex as the plug-in's GetFile delivers it to memory.
     Result Extract(uint32_t entryIndex, const DecodingContext& context, MovableBlock& block);
+
+    // What member entryIndex holds, from its first bytes alone.
+    Result Classify(uint32_t entryIndex, MemberType& type) const;
 
 private:
     std::unique_ptr<char[]> path_;

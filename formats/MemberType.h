@@ -1,0 +1,38 @@
+#pragma once
+// What a member holds, as a listing tells people: told from the kind and the
+// member's first bytes (decoded, for the LZW kinds), never from more.
+#include "common/ArchiveFile.h"
+#include "common/FileInfo.h"
+#include "common/Result.h"
+
+#include <cstdint>
+
+namespace quorlend {
+
+enum class MemberType : uint32_t {
+    Picture,    // an SMSSM picture, delivered as a BMP file
+    DiffSprite, // a DIFF image, delivered as the BMP file it becomes
+    Bmp,        // a BMP file stored as it is
+    Wav,        // a RIFF WAVE sound
+    Text,       // text in ASCII or code page 932
+    Data,       // anything else
+};
+
+// "picture", "DIFF sprite", "BMP", "WAV", "text", "data".
+const char* MemberTypeName(MemberType type);
+
+// Whether extraction delivers the member as a BMP file the module made.
+constexpr bool IsConvertedPicture(MemberType type) {
+    return type == MemberType::Picture || type == MemberType::DiffSprite;
+}
+
+// The type of member entry of an archive of that kind, open in file.
+// ResultReadError when its first bytes cannot be read; a member whose first
+// bytes do not decode is Data.
+Result ClassifyMember(const ArchiveFile& file, const ArchiveEntry& entry, MemberType& type);
+
+// The type of bytes[0..size) that a member delivers as they are: the first
+// bytes are enough.
+MemberType ClassifyPlainBytes(const uint8_t* bytes, uint32_t size);
+
+} // namespace quorlend
