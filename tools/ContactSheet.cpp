@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <cerrno>
 #include <cmath>
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <unistd.h>
 
@@ -82,6 +83,14 @@ cairo_status_t WriteToFd(void* closure, const unsigned char* data, unsigned int 
     return CAIRO_STATUS_SUCCESS;
 }
 
+// cairo draws on images of at most 32767 pixels a side.
+static_assert(MaxSheetCells % SheetLayout::MaxColumns == 0 &&
+                  SheetLayout::HeaderHeight +
+                          MaxSheetCells / SheetLayout::MaxColumns * SheetLayout::CellHeight +
+                          SheetLayout::Margin <=
+                      32767,
+              "the largest sheet fits on one cairo image");
+
 } // namespace
 
 SheetLayout LayOutSheet(uint32_t cells) {
@@ -113,6 +122,12 @@ void ThumbnailSize(uint32_t width, uint32_t height, uint32_t& thumbWidth, uint32
     }
     thumbWidth = std::max(thumbWidth, 1u);
     thumbHeight = std::max(thumbHeight, 1u);
+}
+
+SheetLibraries::~SheetLibraries() {
+    pango_cairo_font_map_set_default(nullptr);
+    cairo_debug_reset_static_data();
+    FcFini();
 }
 
 struct ContactSheet::Drawing {

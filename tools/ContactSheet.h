@@ -17,7 +17,7 @@ constexpr uint32_t SheetBackground = 0xF4F4F4;
 constexpr uint32_t ThumbnailBackground = 0xD0D0D0;
 
 // A sheet of more cells would be too big to keep in memory and to look at:
-// at most 10 columns by 40 rows (1776 x 8816 pixels, 62 MB while drawn).
+// at most 10 columns by 40 rows (1776 x 8608 pixels, 61 MB while drawn).
 constexpr uint32_t MaxSheetCells = 400;
 
 // Where everything goes, in pixels. Cell k sits in row k / columns, column
@@ -50,6 +50,17 @@ SheetLayout LayOutSheet(uint32_t cells);
 // The size a picture is drawn at in its box: scaled down to fit, aspect
 // ratio kept, never scaled up (small sprites stay sharp), at least 1 x 1.
 void ThumbnailSize(uint32_t width, uint32_t height, uint32_t& thumbWidth, uint32_t& thumbHeight);
+
+// Keeps the drawing libraries' process-wide state (the font map, the
+// fontconfig configuration, cairo's caches) for its lifetime and releases it
+// after the last sheet, so that the program ends with nothing left over.
+class SheetLibraries {
+public:
+    SheetLibraries() = default;
+    SheetLibraries(const SheetLibraries&) = delete;
+    SheetLibraries& operator=(const SheetLibraries&) = delete;
+    ~SheetLibraries();
+};
 
 class ContactSheet {
 public:
