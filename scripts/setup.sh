@@ -21,7 +21,7 @@ done
 # The tool's libraries: PNG, BMP reading, JSON, drawing and text for the
 # contact sheet, and a font with the Japanese characters of member names.
 packages=(cmake ninja-build g++ googletest libgtest-dev pkg-config
-    libpng-dev libstb-dev nlohmann-json3-dev libcairo2-dev libpango1.0-dev
+    libpng-dev libstb-dev nlohmann-json3-dev libcairo2-dev libpango1.0-dev libfontconfig-dev
     fonts-dejavu-core fonts-ipafont-gothic)
 if ((!native_only)); then
     packages+=(

@@ -6,6 +6,7 @@
 #include "plugin/ModuleEntry.h"
 #include "tools/ConfigCommand.h"
 #include "tools/SafeName.h"
+#include "tools/SheetCommand.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -25,6 +26,7 @@ namespace {
 const char* const usage =
     "usage: quorlend list ARCHIVE\n"
     "       quorlend extract ARCHIVE [-o DIR] [NAME...]\n"
+    "       quorlend sheet ARCHIVE -o SHEET.png\n"
     "       quorlend config [--blue B --green G --red R]\n"
     "       quorlend --help\n"
     "\n"
@@ -230,6 +232,8 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "config") // attaches the module itself
         return RunConfigCommand(argc - 1, argv + 1);
+    if (args[0] == "sheet") // opens the archive itself, outside the module
+        return RunSheetCommand(argc - 1, argv + 1);
     ModuleSession module;
     if (args[0] == "list" && args.size() == 2)
         return RunList(args[1]);
