@@ -50,7 +50,9 @@ OpenOutcome OpenArchiveFile(const std::string& path, Archive& archive, Console& 
     }
     const ArchiveKindInfo* kind = nullptr;
     Result result = ProbeArchive(path.c_str(), nullptr, &kind);
-    if (result == ResultUnknownFormat) {
+    // The file opened as a regular file above: a probe that cannot read the
+    // bytes its kind's header needs has a file too short to be one.
+    if (result == ResultUnknownFormat || result == ResultReadError) {
         if (skipNoArchive)
             say("skipping " + Quoted(path) + ": not an SMSSM, VAF, BIN or VCT archive");
         else
