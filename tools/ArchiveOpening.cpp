@@ -50,8 +50,8 @@ OpenOutcome OpenArchiveFile(const std::string& path, Archive& archive, Console& 
     }
     const ArchiveKindInfo* kind = nullptr;
     Result result = ProbeArchive(path.c_str(), nullptr, &kind);
-    // The file opened as a regular file above: a probe that cannot read the
-    // bytes its kind's header needs has a file too short to be one.
+    // Every probe declining, also for want of bytes to read (a file too
+    // short for any header), means the file is of no kind the tool knows.
     if (result == ResultUnknownFormat || result == ResultReadError) {
         if (skipNoArchive)
             say("skipping " + Quoted(path) + ": not an SMSSM, VAF, BIN or VCT archive");
