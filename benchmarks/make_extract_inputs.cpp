@@ -3,9 +3,10 @@
 // (scripts/bench-extract.sh), made by the project's own writers: BIN and
 // VCT archives of text, DIFF sprites and noise; SMSSM archives of chains of
 // pictures; VAF archives of WAV and BMP files. The same bytes on every run.
+#include "tests/support/ArchiveWriters.h"
+#include "tests/support/ByteWriter.h"
 #include "tests/support/DiffEncoder.h"
 #include "tests/support/LzwEncoder.h"
-#include "tests/support/SampleArchives.h"
 #include "tests/support/SampleData.h"
 #include "tests/support/SmssmEncoder.h"
 #include "tests/support/TempFiles.h"
@@ -44,6 +45,39 @@ Bytes SpriteDiff(uint32_t width, uint32_t height, uint32_t seed) {
         }
     }
     return EncodeDiff(image);
+}
+
+// A 24-bit BMP file of a gradient.
+Bytes GradientBmp(uint32_t width, uint32_t height) {
+    const uint32_t stride = (3 * width + 3) & ~3u;
+    ByteWriter out;
+    out.Text("BM").Le32(54 + stride * height).Le32(0).Le32(54);
+    out.Le32(40).Le32(width).Le32(height).Le16(1).Le16(24).Le32(0).Le32(0);
+    out.Le32(0).Le32(0).Le32(0).Le32(0);
+    Bytes bytes = out.bytes();
+    Bytes row(stride, 0);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            row[3 * x] = uint8_t(x * 255 / width);
+            row[3 * x + 1] = uint8_t(y * 255 / height);
+            row[3 * x + 2] = uint8_t((x + y) * 4);
+        }
+        bytes.insert(bytes.end(), row.begin(), row.end());
+    }
+    return bytes;
+}
+
+// An 8-bit mono RIFF/WAVE file of a square wave.
+Bytes ToneWav(uint32_t samples) {
+    ByteWriter out;
+    out.Text("RIFF").Le32(36 + samples).Text("WAVE");
+    out.Text("fmt ").Le32(16).Le16(1).Le16(1).Le32(8000).Le32(8000).Le16(1).Le16(8);
+    out.Text("data").Le32(samples);
+    Bytes bytes = out.bytes();
+    bytes.resize(bytes.size() + samples);
+    for (uint32_t i = 0; i < samples; ++i)
+        bytes[bytes.size() - samples + i] = (i / 8) % 2 ? 0xA0 : 0x60;
+    return bytes;
 }
 
 // Members in turn: text, a DIFF sprite, noise.
@@ -104,9 +138,9 @@ Bytes VafArchive(size_t target, uint32_t seed) {
     size_t total = 0;
     for (uint32_t k = 0; total < target; ++k) {
         if (k % 2 == 0)
-            members.push_back(MakeToneWav(2 * MB + (seed + k) % 1000));
+            members.push_back(ToneWav(uint32_t(2 * MB + (seed + k) % 1000)));
         else
-            members.push_back(MakeGradientBmp(1024, 768));
+            members.push_back(GradientBmp(1024, 768));
         total += members.back().size();
     }
     return WriteVafArchive(members);

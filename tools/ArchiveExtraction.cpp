@@ -130,6 +130,10 @@ bool ExtractArchive(const ArchiveTarget& target, ChosenFolder& chosen,
         }
         folder = &inside;
         folderPrefix = target.folderName + "/";
+        if (target.folderRenamed)
+            console.Error(Quoted(input.path) + " extracted into " +
+                          Quoted(chosen.path() + "/" + target.folderName) +
+                          ": an archive of its name came first");
     }
 
     FolderNames names;

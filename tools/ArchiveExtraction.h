@@ -42,6 +42,7 @@ private:
 struct ArchiveTarget {
     ArchiveInput input;
     std::string folderName; // its folder inside the chosen one; "" for that one itself
+    bool folderRenamed = false; // another archive of its file name has that folder
 };
 
 // True when everything asked for was written (a file found in a folder that

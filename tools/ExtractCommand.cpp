@@ -177,7 +177,9 @@ int RunExtractCommand(int argc, char** argv) {
     FolderNames folderNames;
     uint64_t inputBytes = 0;
     for (const ArchiveInput& input : inputs.files) {
-        targets.push_back({input, ownFolders ? folderNames.Claim(BaseName(input.path)) : ""});
+        const std::string name = BaseName(input.path);
+        const std::string folderName = ownFolders ? folderNames.Claim(name) : "";
+        targets.push_back({input, folderName, ownFolders && folderName != name});
         inputBytes += input.size;
     }
 

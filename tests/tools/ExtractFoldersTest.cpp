@@ -88,16 +88,22 @@ TEST_F(ExtractFolders, AFolderGivesEachArchiveAFolderAndSkipsOtherFiles) {
 
 // Archives named one by one go into folders of their own too, and the
 // files written are listed under them; a missing one fails the run but not
-// the others.
+// the others; a second archive of the same file name gets a folder of its own.
 TEST_F(ExtractFolders, SeveralNamedArchivesEachGetAFolder) {
     const std::string bin = root_.PathOf("game/sample.bin");
     const std::string vct = root_.PathOf("game/sub/more.vct");
     const std::string missing = root_.PathOf("game/none.bin");
-    ToolRun run = Run({"extract", "-j", "1", "-o", "out", bin, missing, vct});
+    ToolRun run = Run({"extract", "-j", "1", "-o", "out", bin, missing, vct, bin});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "quorlend: cannot open '" + missing + "': No such file or directory\n");
-    EXPECT_EQ(run.out, "sample.bin/README.TXT\nsample.bin/SPRITE32.BMP\nsample.bin/SPRITE24.BMP\n"
-                       "more.vct/NOTES.TXT\nmore.vct/SPRITE.BMP\n");
+    EXPECT_EQ(run.err,
+              "quorlend: cannot open '" + missing +
+                  "': No such file or directory\n"
+                  "quorlend: '" +
+                  bin + "' extracted into 'out/sample-2.bin': an archive of its name came first\n");
+    EXPECT_EQ(run.out,
+              "sample.bin/README.TXT\nsample.bin/SPRITE32.BMP\nsample.bin/SPRITE24.BMP\n"
+              "more.vct/NOTES.TXT\nmore.vct/SPRITE.BMP\n"
+              "sample-2.bin/README.TXT\nsample-2.bin/SPRITE32.BMP\nsample-2.bin/SPRITE24.BMP\n");
 }
 
 // A link in place of out/<archive>/ pointing outside is not entered: that
