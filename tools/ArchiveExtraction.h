@@ -41,7 +41,7 @@ private:
 
 struct ArchiveTarget {
     ArchiveInput input;
-    std::string folderName; // its folder inside the chosen one; "" for that one itself
+    std::string folderName;     // its folder inside the chosen one; "" for that one itself
     bool folderRenamed = false; // another archive of its file name has that folder
 };
 
