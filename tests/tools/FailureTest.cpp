@@ -128,17 +128,25 @@ TEST_F(Failures, HelpPrintsTheUsageToStdout) {
     EXPECT_EQ(version.out, "quorlend " QUORLEND_VERSION "\n");
 }
 
-// An archive the tool may not read: the system's words. (Root reads any file,
-// so the case needs another user.)
+// An archive the tool may not read: the system's words. Root reads a file of
+// mode 000, so as root the tool runs as "nobody" (through setpriv).
 TEST_F(Failures, AnUnreadableArchiveIsReportedInTheSystemsWords) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root can read a file of mode 000";
+    std::vector<std::string> wrapper;
+    if (::geteuid() == 0) {
+        const char setpriv[] = "/usr/bin/setpriv";
+        if (::access(setpriv, X_OK) != 0)
+            GTEST_SKIP() << "root reads any file, and there is no " << setpriv;
+        wrapper = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
     const std::string archive = paths_[0].second;
     ASSERT_EQ(::chmod(archive.c_str(), 0), 0);
-    for (const char* command : {"list", "extract"}) {
-        ToolRun run = Run({command, archive});
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "quorlend: cannot open '" + archive + "': Permission denied\n");
+    ::chmod(root_.path().c_str(), 0755); // the run folder's parent, for that user
+    ::chmod(InRun().c_str(), 0777);
+    for (const char* command : {"list", "info", "extract"}) {
+        ToolRun run = Run({command, archive}, wrapper);
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_EQ(run.err, "quorlend: cannot open '" + archive + "': Permission denied\n")
+            << command;
     }
 }
 
