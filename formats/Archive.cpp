@@ -11,6 +11,11 @@
 namespace quorlend {
 
 Result Archive::Open(const char* path) {
+    // As the plug-in's calls do: a file that no probe recognises, also one
+    // that a probe cannot read, is of unknown format.
+    const ArchiveKindInfo* kind = nullptr;
+    if (ProbeArchive(path, nullptr, &kind) != ResultOk)
+        return ResultUnknownFormat;
     ArchiveIndex fresh;
     Result result = BuildArchiveIndex(path, fresh);
     if (result != ResultOk)

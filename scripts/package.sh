@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds both Windows modules in release form (stripped) and writes the
 # package a user installs: dist/quorlend-VERSION-windows.zip with
-# QUORLEND.SPI, QUORLEND.SPH and README.txt. The version is the project's one
+# QUORLEND.SPI, QUORLEND.SPH and README.txt; and the Debian package of the
+# command-line tool, dist/quorlend_VERSION_ARCH.deb (CPack). The version is the project's one
 # version number (CMakeLists.txt), which also feeds the modules' version
 # resources. Each module is checked as a host's loader sees it first.
 set -euo pipefail
@@ -13,6 +14,7 @@ scripts/setup.sh
 version=$(sed -nE 's/^project\(Quorlend VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
 [[ -n $version ]] || { echo "package: no version in CMakeLists.txt" >&2; exit 1; }
 stage=build/package
+jobs=${QUORLEND_JOBS:-$(nproc)} # build jobs; QUORLEND_JOBS=4 on a shared machine
 rm -rf "$stage"
 mkdir -p "$stage/files" dist
 
@@ -22,7 +24,7 @@ build_module() {
     local dir=build/release-$name
     cmake -S . -B "$dir" -G Ninja --toolchain "cmake/$toolchain" -DCMAKE_BUILD_TYPE=Release \
         -DQUORLEND_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$dir" --target quorlend_spi -j "$(nproc)" >/dev/null
+    cmake --build "$dir" --target quorlend_spi -j "$jobs" >/dev/null
     local module
     module=$(find "$dir/plugin" -maxdepth 1 -name 'QUORLEND.SP?' | head -n 1)
     "$prefix-strip" --strip-all -o "$stage/files/$(basename "$module")" "$module"
@@ -39,3 +41,16 @@ zip=dist/quorlend-$version-windows.zip
 rm -f "$zip"
 (cd "$stage/files" && python3 -m zipfile -c "$root/$zip" QUORLEND.SPI QUORLEND.SPH README.txt)
 echo "wrote $zip"
+
+# The tool: a native release build, packaged by CPack with the dependencies
+# dpkg-shlibdeps finds in what it links.
+tool_dir=build/release-linux
+cmake -S . -B "$tool_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORLEND_BUILD_TESTS=OFF \
+    -DQUORLEND_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$tool_dir" --target quorlend -j "$jobs" >/dev/null
+rm -rf "$stage/deb"
+(cd "$tool_dir" && cpack -G DEB -B "$root/$stage/deb" >/dev/null)
+deb=$(find "$stage/deb" -maxdepth 1 -name 'quorlend_*.deb' | head -n 1)
+[[ -n $deb ]] || { echo "package: cpack made no .deb" >&2; exit 1; }
+cp "$deb" dist/
+echo "wrote dist/$(basename "$deb") ($(dpkg-deb -f "$deb" Depends))"

@@ -29,6 +29,7 @@ if ((!native_only)); then
         g++-mingw-w64-i686-posix binutils-mingw-w64-i686
         g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
         wine wine32:i386 wine64 xvfb imagemagick python3-pil
+        dpkg-dev # dpkg-shlibdeps: the Debian package's dependencies (package.sh)
     )
 fi
 

@@ -35,9 +35,16 @@ TEST_F(ToolConfig, TheColourSetIsTheOneLaterExtractionsUse) {
                        "Stored in: " +
                            config_.path() + "/quorlend/settings.conf\n");
 
-    ToolRun extract = Run({"extract", archive, sprite});
+    ToolRun extract = Run({"extract", archive, "--member", sprite});
     EXPECT_EQ(extract.status, 0) << extract.err;
     EXPECT_EQ(FileText(InRun(sprite)), onChosen);
+
+    // --background lays this run's sprites on another colour, and leaves the setting.
+    const uint32_t other = MakeBackgroundColor(1, 2, 3);
+    ToolRun once =
+        Run({"extract", archive, "-o", "once", "--background", "1,2,3", "--member", sprite});
+    EXPECT_EQ(once.status, 0) << once.err;
+    EXPECT_EQ(FileText(InRun("once/" + sprite)), bytesOf(other));
 
     ToolRun show = Run({"config"});
     EXPECT_EQ(show.status, 0) << show.err;

@@ -4,7 +4,9 @@
 #include "tests/support/SampleArchives.h"
 #include "tests/tools/ToolRun.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
 
 namespace quorlend::testing {
 namespace {
@@ -13,18 +15,66 @@ Bytes Packed(const std::string& text) {
     return LzwEncode(Bytes(text.begin(), text.end()));
 }
 
+// What each sample member holds, in listing order.
+const std::map<std::string, std::vector<std::string>> sampleTypes = {
+    {"sample.vaf", {"BMP", "WAV", "text"}},
+    {"sample.dat", {"picture", "picture"}},
+    {"sample.bin", {"text", "DIFF sprite", "DIFF sprite"}},
+    {"sample.vct", {"text", "DIFF sprite"}},
+};
+
+// Plain: the names. -l: a header, then size delivered, stored size, position,
+// type and name in columns.
 TEST_F(ToolTest, ListPrintsEveryMemberAsTheModuleListsIt) {
     for (const SampleArchive& sample : SampleArchives()) {
         std::string archive = Archive(sample.fileName, sample.bytes);
-        std::string expected;
-        for (const DeliveredMember& m : Delivered(archive))
-            expected += m.name + "\t" + std::to_string(m.position) + "\t" +
-                        std::to_string(m.compsize) + "\t" + std::to_string(m.filesize) + "\n";
+        const std::vector<std::string>& types = sampleTypes.at(sample.fileName);
+        std::string names, columns = "      Size     Stored   Position  Type         Name\n";
+        std::vector<DeliveredMember> members = Delivered(archive);
+        ASSERT_EQ(members.size(), types.size()) << sample.fileName;
+        for (size_t k = 0; k < members.size(); ++k) {
+            const DeliveredMember& m = members[k];
+            names += m.name + "\n";
+            char line[200];
+            std::snprintf(line, sizeof line, "%10u %10u %10u  %-11s  %s\n", m.filesize, m.compsize,
+                          m.position, types[k].c_str(), m.name.c_str());
+            columns += line;
+        }
         ToolRun run = Run({"list", archive});
         EXPECT_EQ(run.status, 0) << sample.fileName << ": " << run.err;
-        EXPECT_EQ(run.out, expected) << sample.fileName;
+        EXPECT_EQ(run.out, names) << sample.fileName;
         EXPECT_EQ(run.err, "") << sample.fileName;
+        ToolRun longRun = Run({"list", "-l", archive});
+        EXPECT_EQ(longRun.status, 0) << sample.fileName << ": " << longRun.err;
+        EXPECT_EQ(longRun.out, columns) << sample.fileName;
     }
+}
+
+// Several archives: each under its path, and a failing one does not stop the rest.
+TEST_F(ToolTest, ListGoesOnPastAnArchiveItCannotRead) {
+    std::string vct = Archive("sample.vct", MakeSampleVctArchive());
+    std::string missing = root_.PathOf("missing.bin");
+    ToolRun run = Run({"list", vct, missing, vct});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, vct + ":\nNOTES.TXT\nSPRITE.BMP\n\n" + vct + ":\nNOTES.TXT\nSPRITE.BMP\n");
+    EXPECT_EQ(run.err, "quorlend: cannot open '" + missing + "': No such file or directory\n");
+}
+
+TEST_F(ToolTest, InfoCountsTheMembersOfEachType) {
+    std::string bin = Archive("sample.bin", MakeSampleBinArchive());
+    std::vector<DeliveredMember> m = Delivered(bin);
+    ASSERT_EQ(m.size(), 3u);
+    char expected[400];
+    std::snprintf(expected, sizeof expected,
+                  "%s: BIN archive\n"
+                  "  in all              3 members %14u bytes\n"
+                  "  DIFF sprite         2 members %14u bytes\n"
+                  "  text                1 member  %14u bytes\n",
+                  bin.c_str(), m[0].filesize + m[1].filesize + m[2].filesize,
+                  m[1].filesize + m[2].filesize, m[0].filesize);
+    ToolRun run = Run({"info", bin});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
 }
 
 // All members, into the current folder or into a folder the run creates
@@ -65,7 +115,8 @@ TEST_F(ToolTest, ExtractWritesEveryMemberAsTheModuleDeliversIt) {
 }
 
 // Named members only, in the order given; a name matches exactly before it
-// matches without regard to case.
+// matches without regard to case. A name no member has fails the run, and
+// the others are still written.
 TEST_F(ToolTest, ExtractByNameWritesOnlyTheNamedMembers) {
     std::string archive = Archive("names.bin", WriteBinArchive({{"Note.txt", Packed("mixed case")},
                                                                 {"NOTE.TXT", Packed("upper case")},
@@ -75,16 +126,19 @@ TEST_F(ToolTest, ExtractByNameWritesOnlyTheNamedMembers) {
     struct NameCase {
         std::vector<std::string> names;
         std::vector<size_t> members; // what is written, in this order
+        std::string err = "";
     };
     const NameCase cases[] = {
         {{"NOTE.TXT"}, {1}},
         {{"Note.txt"}, {0}},
         {{"OTHER.TXT", "Note.txt"}, {2, 0}}, // no exact match: case ignored
-        {{"note.TXT"}, {0}},                 // the first that matches without case
+        {{"note.TXT"}, {0, 1}},              // every one that matches without case
+        {{"other.txt", "other.txt"}, {2}},   // each member once
+        {{"nope", "other.txt"}, {2}, "quorlend: '" + archive + "' has no member 'nope'\n"},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.names.front());
-        std::vector<std::string> args{"extract", archive, "-o", "out"};
+        std::vector<std::string> args{"extract", archive, "-o", "out", "--member"};
         args.insert(args.end(), c.names.begin(), c.names.end());
         Tree expected{{"out/", ""}};
         std::string names;
@@ -93,7 +147,8 @@ TEST_F(ToolTest, ExtractByNameWritesOnlyTheNamedMembers) {
             names += m[k].name + "\n";
         }
         ToolRun run = Run(args);
-        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.status, c.err.empty() ? 0 : 1);
+        EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, names);
         EXPECT_EQ(TreeDifference(TreeUnder(InRun()), expected), "");
         std::filesystem::remove_all(InRun("out"));
@@ -110,9 +165,8 @@ TEST_F(ToolTest, ExtractReportsAMemberItCannotDeliverAndWritesTheRest) {
     ToolRun run = Run({"extract", archive});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "GOOD.TXT\n");
-    EXPECT_EQ(
-        run.err,
-        "quorlend: cannot extract 'EMPTY.TXT': unknown format or member not found (code 2)\n");
+    EXPECT_EQ(run.err, "quorlend: cannot extract 'EMPTY.TXT' from '" + archive +
+                           "': unknown format or member not found (code 2)\n");
     EXPECT_EQ(TreeDifference(TreeUnder(InRun()), (Tree{{"GOOD.TXT", "good"}})), "");
 }
 

@@ -112,30 +112,27 @@ TEST_F(SafeNames, ListKeepsOneLinePerMemberWhateverItsName) {
     std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), delivered_.size()) << run.out;
     for (size_t k = 0; k < lines.size(); ++k) {
-        const DeliveredMember& m = delivered_[k];
-        std::string numbers = "\t" + std::to_string(m.position) + "\t" +
-                              std::to_string(m.compsize) + "\t" + std::to_string(m.filesize);
-        EXPECT_EQ(std::count(lines[k].begin(), lines[k].end(), '\t'), 3) << lines[k];
-        EXPECT_EQ(lines[k].substr(lines[k].find('\t')), numbers) << lines[k];
-        if (m.name.find_first_of("\t\n\x1b") == std::string::npos) {
-            EXPECT_EQ(lines[k], m.name + numbers);
-        }
+        std::string shown = delivered_[k].name;
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20)
+                c = '?';
+        EXPECT_EQ(lines[k], shown);
     }
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << "a terminal escape reached the output";
 }
 
-// A link planted in the folder under a member's name is not followed: the
-// file it points to keeps its bytes, and the other members are written.
-TEST_F(SafeNames, ALinkInTheFolderIsNotFollowed) {
+// A link planted in the folder under a member's name is replaced by the
+// member's file, never followed: the file it points to keeps its bytes.
+TEST_F(SafeNames, ALinkInTheFolderIsReplacedNotFollowed) {
     std::string victim = root_.Write("victim", {'k', 'e', 'e', 'p'});
     std::filesystem::create_directory(InRun("out"));
     std::filesystem::create_symlink(victim, InRun("out/plain.txt"));
     ToolRun run = Run({"extract", archive_, "-o", "out"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("quorlend: cannot write '"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("plain.txt"), std::string::npos) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadWholeFile(victim), (Bytes{'k', 'e', 'e', 'p'}));
-    EXPECT_EQ(Lines(run.out).size(), delivered_.size() - 1) << run.out;
+    EXPECT_FALSE(std::filesystem::is_symlink(InRun("out/plain.txt")));
+    EXPECT_EQ(FileText(InRun("out/plain.txt")), delivered_.back().bytes);
+    EXPECT_EQ(Lines(run.out).size(), delivered_.size()) << run.out;
 }
 
 } // namespace

@@ -37,11 +37,12 @@ private:
 } // namespace
 
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& folder,
-                const std::string& configHome) {
+                const std::string& configHome, const std::vector<std::string>& wrapper) {
     TempDir capture;
     const std::string outPath = capture.PathOf("stdout"), errPath = capture.PathOf("stderr");
 
-    std::vector<std::string> argStrings{QUORLEND_TOOL_PATH};
+    std::vector<std::string> argStrings = wrapper;
+    argStrings.push_back(QUORLEND_TOOL_PATH);
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argStrings)
@@ -126,8 +127,9 @@ std::string ToolTest::InRun(const std::string& relative) const {
     return relative.empty() ? root_.PathOf("run") : root_.PathOf("run/" + relative);
 }
 
-ToolRun ToolTest::Run(const std::vector<std::string>& args) const {
-    return RunTool(args, InRun(), config_.path());
+ToolRun ToolTest::Run(const std::vector<std::string>& args,
+                      const std::vector<std::string>& wrapper) const {
+    return RunTool(args, InRun(), config_.path(), wrapper);
 }
 
 std::vector<DeliveredMember> ToolTest::Delivered(const std::string& archive) {

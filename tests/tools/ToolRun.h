@@ -18,9 +18,11 @@ struct ToolRun {
     std::string out, err;
 };
 
-// Runs the tool with `args` in `folder`, XDG_CONFIG_HOME set to configHome.
+// Runs the tool with `args` in `folder`, XDG_CONFIG_HOME set to configHome;
+// through `wrapper` (a program and its arguments, the tool's command line
+// after them) when one is given.
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& folder,
-                const std::string& configHome);
+                const std::string& configHome, const std::vector<std::string>& wrapper = {});
 
 // A file's bytes as a string (empty when it cannot be read).
 std::string FileText(const std::string& path);
@@ -50,7 +52,8 @@ protected:
     std::string Archive(const std::string& name, const Bytes& bytes) const;
     // The run folder, or a path inside it.
     std::string InRun(const std::string& relative = "") const;
-    ToolRun Run(const std::vector<std::string>& args) const;
+    ToolRun Run(const std::vector<std::string>& args,
+                const std::vector<std::string>& wrapper = {}) const;
     // The archive's members as GetArchiveInfo lists them, each with what
     // GetFile delivers for it.
     static std::vector<DeliveredMember> Delivered(const std::string& archive);

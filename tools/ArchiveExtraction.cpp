@@ -1,0 +1,153 @@
+#include "tools/ArchiveExtraction.h"
+
+#include "formats/Archive.h"
+#include "tools/ArchiveOpening.h"
+#include "tools/FileNaming.h"
+#include "tools/MemberFile.h"
+#include "tools/MemberNames.h"
+#include "tools/MemberSelection.h"
+#include "tools/ShownText.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace quorlend::tool {
+namespace {
+
+std::string Quoted(const std::string& text) {
+    return "'" + ShownText(text) + "'";
+}
+
+std::string HexBytes(const char* bytes, size_t length) {
+    std::string hex;
+    for (size_t i = 0; i < length; ++i) {
+        char pair[4];
+        std::snprintf(pair, sizeof pair, i ? " %02X" : "%02X", unsigned(uint8_t(bytes[i])));
+        hex += pair;
+    }
+    return hex;
+}
+
+std::string FailureText(Result result) {
+    return std::string(ResultMeaning(result)) + " (code " + std::to_string(result) + ")";
+}
+
+// Writes one member; false, with the reason on the console, when it fails.
+bool ExtractMember(Archive& archive, uint32_t entryIndex, const OutputFolder& folder,
+                   const std::string& folderPrefix, FolderNames& names,
+                   const std::string& chosenPath, const ExtractSettings& settings, Console& console,
+                   uint64_t& written) {
+    const FileInfo& info = archive.entries()[entryIndex].info;
+    const Utf8Name name = NameToUtf8(info.filename, sizeof info.filename);
+    const std::string where = " from " + Quoted(archive.path());
+    MemberType type = MemberType::Data;
+    MemberFile file;
+    Result result = archive.Classify(entryIndex, type);
+    if (result == ResultOk)
+        result = MakeMemberFile(archive, entryIndex, type, settings.context, file);
+    if (result != ResultOk) {
+        console.Error("cannot extract " + Quoted(name.text) + where + ": " + FailureText(result));
+        return false;
+    }
+    const std::string plain = MemberFileName(name.text, info.position, file.extension);
+    const std::string fileName = names.Claim(plain);
+    const std::string why = folder.WriteFile(fileName, file.data(), file.size());
+    if (!why.empty()) {
+        console.Error("cannot write " + Quoted(chosenPath + "/" + folderPrefix + fileName) + ": " +
+                      why);
+        return false;
+    }
+    written = file.size();
+    if (name.replaced) {
+        const size_t length = strnlen(info.filename, sizeof info.filename);
+        console.Error("name of member " + std::to_string(entryIndex) + where + " (" +
+                      HexBytes(info.filename, length) +
+                      ") has bytes that are no character; written as " + Quoted(fileName));
+    } else if (fileName != name.text && fileName != name.text + file.extension) {
+        console.Error("member " + Quoted(name.text) + " written as " + Quoted(fileName));
+    }
+    if (settings.listFiles)
+        console.Out(ShownText(folderPrefix + fileName));
+    return true;
+}
+
+} // namespace
+
+const OutputFolder* ChosenFolder::Get() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!tried_) {
+        tried_ = true;
+        const std::string why = folder_.OpenChosen(path_);
+        ok_ = why.empty();
+        if (!ok_)
+            console_.Error("cannot use " + Quoted(path_) + " as a folder: " + why);
+    }
+    return ok_ ? &folder_ : nullptr;
+}
+
+bool ExtractArchive(const ArchiveTarget& target, ChosenFolder& chosen,
+                    const ExtractSettings& settings, Console& console, Progress& progress) {
+    const ArchiveInput& input = target.input;
+    Archive archive;
+    const OpenOutcome outcome = OpenArchiveFile(input.path, archive, console, input.fromFolder);
+    if (outcome != OpenOutcome::Opened) {
+        progress.ArchiveDone(input.size);
+        return outcome == OpenOutcome::NoArchive && input.fromFolder;
+    }
+
+    bool ok = true;
+    std::vector<uint32_t> entries;
+    if (settings.selectMembers) {
+        MemberSelection selection = SelectMembers(archive, settings.members);
+        for (const std::string& name : selection.notFound)
+            console.Error(Quoted(input.path) + " has no member " + Quoted(name));
+        ok = selection.notFound.empty();
+        entries = std::move(selection.entries);
+    } else {
+        for (uint32_t i = 0; i < archive.entryCount(); ++i)
+            entries.push_back(i);
+    }
+    progress.ArchiveOpened(uint32_t(entries.size()));
+
+    if (entries.empty()) {
+        progress.ArchiveDone(input.size);
+        return ok;
+    }
+    const OutputFolder* folder = chosen.Get();
+    if (!folder) {
+        progress.ArchiveDone(input.size);
+        return false;
+    }
+    OutputFolder inside;
+    std::string folderPrefix;
+    if (!target.folderName.empty()) {
+        const std::string why = inside.OpenInside(*folder, target.folderName);
+        if (!why.empty()) {
+            console.Error("cannot use " + Quoted(chosen.path() + "/" + target.folderName) +
+                          " as a folder: " + why);
+            progress.ArchiveDone(input.size);
+            return false;
+        }
+        folder = &inside;
+        folderPrefix = target.folderName + "/";
+        if (target.folderRenamed)
+            console.Error(Quoted(input.path) + " extracted into " +
+                          Quoted(chosen.path() + "/" + target.folderName) +
+                          ": an archive of its name came first");
+    }
+
+    FolderNames names;
+    uint64_t stored = 0;
+    for (uint32_t entryIndex : entries) {
+        uint64_t written = 0;
+        ok &= ExtractMember(archive, entryIndex, *folder, folderPrefix, names, chosen.path(),
+                            settings, console, written);
+        const uint32_t compsize = archive.entries()[entryIndex].info.compsize;
+        stored += compsize;
+        progress.MemberDone(written, compsize);
+    }
+    progress.ArchiveDone(input.size > stored ? input.size - stored : 0);
+    return ok;
+}
+
+} // namespace quorlend::tool

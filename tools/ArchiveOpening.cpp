@@ -1,0 +1,72 @@
+#include "tools/ArchiveOpening.h"
+
+#include "formats/ArchiveKinds.h"
+#include "tools/ShownText.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorlend::tool {
+namespace {
+
+// What keeps path from being read as a file: "" when nothing does. Opened
+// without blocking, so that a FIFO does not stop the tool.
+std::string WhyNotReadable(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    struct stat status;
+    std::string why;
+    if (::fstat(fd, &status) != 0)
+        why = std::strerror(errno);
+    else if (S_ISDIR(status.st_mode))
+        why = std::strerror(EISDIR);
+    else if (!S_ISREG(status.st_mode))
+        why = "not a regular file";
+    ::close(fd);
+    return why;
+}
+
+std::string Quoted(const std::string& path) {
+    return "'" + ShownText(path) + "'";
+}
+
+} // namespace
+
+OpenOutcome OpenArchiveFile(const std::string& path, Archive& archive, Console& console,
+                            bool skipNoArchive, std::string* message) {
+    auto say = [&](const std::string& text) {
+        console.Error(text);
+        if (message)
+            *message = text;
+    };
+    const std::string why = WhyNotReadable(path);
+    if (!why.empty()) {
+        say("cannot open " + Quoted(path) + ": " + why);
+        return OpenOutcome::Failed;
+    }
+    const ArchiveKindInfo* kind = nullptr;
+    Result result = ProbeArchive(path.c_str(), nullptr, &kind);
+    // Every probe declining, also for want of bytes to read (a file too
+    // short for any header), means the file is of no kind the tool knows.
+    if (result == ResultUnknownFormat || result == ResultReadError) {
+        if (skipNoArchive)
+            say("skipping " + Quoted(path) + ": not an SMSSM, VAF, BIN or VCT archive");
+        else
+            say(Quoted(path) + " is not an SMSSM, VAF, BIN or VCT archive");
+        return OpenOutcome::NoArchive;
+    }
+    if (result == ResultOk)
+        result = archive.Open(path.c_str());
+    if (result != ResultOk) {
+        say("cannot read " + Quoted(path) + ": " + ResultMeaning(result) + " (code " +
+            std::to_string(result) + ")");
+        return OpenOutcome::Failed;
+    }
+    return OpenOutcome::Opened;
+}
+
+} // namespace quorlend::tool

@@ -1,0 +1,215 @@
+#include "tools/ExtractCommand.h"
+
+#include "plugin/Settings.h"
+#include "tools/ArchiveExtraction.h"
+#include "tools/ArchiveInputs.h"
+#include "tools/Console.h"
+#include "tools/FileNaming.h"
+#include "tools/OutputFolder.h"
+#include "tools/Progress.h"
+#include "tools/ShownText.h"
+#include "tools/UsageError.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <sched.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace quorlend::tool {
+namespace {
+
+struct ExtractOptions {
+    std::string folder = ".";
+    bool recursive = false;
+    uint32_t jobs = 0; // 0: one per core
+    bool quiet = false;
+    bool background = false;
+    uint32_t backgroundColor = 0;
+    std::vector<std::string> paths;
+    bool selectMembers = false;
+    std::vector<std::string> members;
+};
+
+// A whole decimal number from min to max, nothing else.
+bool ReadNumber(const std::string& text, uint32_t min, uint32_t max, uint32_t& value) {
+    if (text.empty() || text.size() > 9)
+        return false;
+    uint32_t number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + uint32_t(c - '0');
+    }
+    if (number < min || number > max)
+        return false;
+    value = number;
+    return true;
+}
+
+// "B,G,R", each 0-255.
+bool ReadBackground(const std::string& text, uint32_t& color) {
+    uint32_t parts[3];
+    size_t start = 0;
+    for (int k = 0; k < 3; ++k) {
+        const size_t comma = k < 2 ? text.find(',', start) : text.size();
+        if (comma == std::string::npos ||
+            !ReadNumber(text.substr(start, comma - start), 0, 255, parts[k]))
+            return false;
+        start = comma + 1;
+    }
+    color = MakeBackgroundColor(parts[0], parts[1], parts[2]);
+    return true;
+}
+
+// 0 when parsed, else the exit status.
+int ParseOptions(int argc, char** argv, ExtractOptions& options, bool& help) {
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (options.selectMembers) {
+            options.members.push_back(arg);
+            continue;
+        }
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            options.paths.push_back(arg);
+            continue;
+        }
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc)
+                return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "-h" || arg == "--help") {
+            help = true;
+        } else if (arg == "-o") {
+            if (!value(options.folder))
+                return UsageError("-o needs a folder");
+        } else if (arg == "-r") {
+            options.recursive = true;
+        } else if (arg == "-q") {
+            options.quiet = true;
+        } else if (arg.compare(0, 2, "-j") == 0) {
+            if (arg == "-j" && !value(text))
+                return UsageError("-j needs a number of archives at once");
+            if (arg != "-j")
+                text = arg.substr(2);
+            if (!ReadNumber(text, 1, 1024, options.jobs))
+                return UsageError("-j takes a number from 1 to 1024, not '" + ShownText(text) +
+                                  "'");
+        } else if (arg == "--background") {
+            if (!value(text))
+                return UsageError("--background needs a colour B,G,R");
+            if (!ReadBackground(text, options.backgroundColor))
+                return UsageError("--background takes B,G,R (each 0-255), not '" + ShownText(text) +
+                                  "'");
+            options.background = true;
+        } else if (arg == "--member") {
+            options.selectMembers = true;
+        } else {
+            return UsageError("extract: unknown option '" + ShownText(arg) + "'");
+        }
+    }
+    if (help)
+        return 0;
+    if (options.paths.empty())
+        return UsageError("extract needs an archive or a folder");
+    if (options.selectMembers && options.members.empty())
+        return UsageError("--member needs a member name");
+    return 0;
+}
+
+uint32_t CoresAvailable() {
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return uint32_t(CPU_COUNT(&set));
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores ? cores : 1;
+}
+
+std::string BaseName(const std::string& path) {
+    size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/')
+        --end;
+    const size_t slash = path.rfind('/', end - 1);
+    return slash == std::string::npos ? path.substr(0, end)
+                                      : path.substr(slash + 1, end - slash - 1);
+}
+
+constexpr char Help[] =
+    "usage: quorlend extract [-o DIR] [-r] [-j N] [-q] [--background B,G,R]\n"
+    "                        ARCHIVE|FOLDER... [--member NAME...]\n"
+    "  One archive is extracted into DIR (default: the current folder), several\n"
+    "  archives or the archives in folders each into DIR/<archive file name>/.\n"
+    "  -r  folders' subfolders too     -j N  N archives at once (default: cores)\n"
+    "  -q  no progress line, no list of files written\n"
+    "  --background B,G,R  the colour DIFF sprites are laid on, for this run\n"
+    "  --member NAME...    only these members (every argument after it is a name)\n";
+
+} // namespace
+
+int RunExtractCommand(int argc, char** argv) {
+    ExtractOptions options;
+    bool help = false;
+    if (int status = ParseOptions(argc, argv, options, help); status != 0)
+        return status;
+    if (help) {
+        std::fputs(Help, stdout);
+        return 0;
+    }
+
+    Console console;
+    ArchiveInputs inputs = FindArchiveInputs(options.paths, options.recursive, console);
+    bool failed = inputs.failed;
+
+    ChosenFolder chosen(options.folder, console);
+
+    // One archive named: into DIR. Several, or any folder: each into a folder of its own.
+    const bool ownFolders = inputs.anyFolder || inputs.files.size() > 1;
+    std::vector<ArchiveTarget> targets;
+    FolderNames folderNames;
+    uint64_t inputBytes = 0;
+    for (const ArchiveInput& input : inputs.files) {
+        const std::string name = BaseName(input.path);
+        const std::string folderName = ownFolders ? folderNames.Claim(name) : "";
+        targets.push_back({input, folderName, ownFolders && folderName != name});
+        inputBytes += input.size;
+    }
+
+    ExtractSettings settings;
+    settings.context.backgroundColor =
+        options.background ? options.backgroundColor : ReadStoredBackgroundColor();
+    settings.selectMembers = options.selectMembers;
+    settings.members = options.members;
+    settings.listFiles = !options.quiet;
+
+    const bool progressShown = !options.quiet && ::isatty(STDERR_FILENO);
+    std::atomic<bool> anyFailed{false};
+    {
+        Progress progress(console, progressShown, uint32_t(targets.size()), inputBytes);
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t k; (k = next++) < targets.size();)
+                if (!ExtractArchive(targets[k], chosen, settings, console, progress))
+                    anyFailed = true;
+        };
+        const uint32_t jobs = options.jobs ? options.jobs : CoresAvailable();
+        const size_t threads = targets.size() < jobs ? targets.size() : jobs;
+        std::vector<std::thread> workers;
+        for (size_t t = 1; t < threads; ++t)
+            workers.emplace_back(work);
+        work();
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+    return failed || anyFailed ? 1 : 0;
+}
+
+} // namespace quorlend::tool

@@ -1,0 +1,50 @@
+#include "tools/FileNaming.h"
+
+#include "tools/SafeName.h"
+
+namespace quorlend::tool {
+namespace {
+
+bool EndsInIgnoringCase(const std::string& name, const std::string& ending) {
+    if (ending.size() > name.size())
+        return false;
+    const size_t start = name.size() - ending.size();
+    for (size_t i = 0; i < ending.size(); ++i) {
+        char a = name[start + i], b = ending[i];
+        if (a >= 'A' && a <= 'Z')
+            a = char(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z')
+            b = char(b - 'A' + 'a');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string MemberFileName(const std::string& utf8Name, uint32_t position,
+                           const std::string& extension) {
+    std::string name = SafeFileName(utf8Name, position);
+    if (!EndsInIgnoringCase(name, extension))
+        name += extension;
+    return name;
+}
+
+std::string FolderNames::Claim(const std::string& wanted) {
+    std::string name = wanted;
+    if (taken_.count(name)) {
+        // The extension is what follows the last dot, unless the dot starts
+        // the name (".profile" has none).
+        const size_t dot = wanted.rfind('.');
+        const bool hasExtension = dot != std::string::npos && dot != 0;
+        const std::string stem = hasExtension ? wanted.substr(0, dot) : wanted;
+        const std::string extension = hasExtension ? wanted.substr(dot) : "";
+        for (uint32_t serial = 2; taken_.count(name); ++serial)
+            name = stem + "-" + std::to_string(serial) + extension;
+    }
+    taken_.insert(name);
+    return name;
+}
+
+} // namespace quorlend::tool

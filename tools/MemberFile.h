@@ -1,0 +1,31 @@
+#pragma once
+// What extraction writes for one member: the bytes the module delivers, or
+// bytes made from them, and the extension the file's name must end in.
+#include "common/MovableBlock.h"
+#include "common/Result.h"
+#include "formats/Archive.h"
+#include "formats/MemberType.h"
+#include "payload/DecodingContext.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorlend::tool {
+
+struct MemberFile {
+    MovableBlock delivered;    // the member as the module delivers it
+    std::vector<uint8_t> made; // bytes made from it, written instead when not empty
+    std::string extension;     // ".bmp": the name gets it unless it ends in it (any case)
+
+    const uint8_t* data();
+    uint32_t size() const;
+};
+
+// The one place where a member becomes the file written for it. A member the
+// module delivers as a BMP file it made (a picture, a DIFF sprite) is named
+// as one. The module's result code on failure.
+Result MakeMemberFile(Archive& archive, uint32_t entryIndex, MemberType type,
+                      const DecodingContext& context, MemberFile& file);
+
+} // namespace quorlend::tool

@@ -1,0 +1,36 @@
+#include "tools/MemberListing.h"
+
+#include "tools/MemberNames.h"
+#include "tools/ShownText.h"
+
+#include <cstring>
+
+namespace quorlend::tool {
+
+bool ListMembers(const Archive& archive, bool classify, Console& console,
+                 std::vector<ListedMember>& members) {
+    bool ok = true;
+    for (uint32_t i = 0; i < archive.entryCount(); ++i) {
+        const FileInfo& info = archive.entries()[i].info;
+        ListedMember member;
+        member.entryIndex = i;
+        const Utf8Name name = NameToUtf8(info.filename, sizeof info.filename);
+        member.name = name.text;
+        member.nameReplaced = name.replaced;
+        member.nameBytes.assign(info.filename, strnlen(info.filename, sizeof info.filename));
+        if (classify) {
+            const Result result = archive.Classify(i, member.type);
+            member.classified = result == ResultOk;
+            if (!member.classified) {
+                console.Error("cannot read member '" + ShownText(member.name) + "' of '" +
+                              ShownText(archive.path()) + "': " + ResultMeaning(result) +
+                              " (code " + std::to_string(result) + ")");
+                ok = false;
+            }
+        }
+        members.push_back(std::move(member));
+    }
+    return ok;
+}
+
+} // namespace quorlend::tool

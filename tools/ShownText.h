@@ -1,0 +1,11 @@
+#pragma once
+// Text from an archive as the tool prints it: a tab or line break would split
+// a listing's one line per member and an escape would reach the terminal, so
+// control characters (C0, DEL and the UTF-8 C1 range) show as '?'.
+#include <string>
+
+namespace quorlend::tool {
+
+std::string ShownText(const std::string& utf8);
+
+} // namespace quorlend::tool
