@@ -30,6 +30,23 @@ uint32_t BackgroundPixel(uint16_t bitCount, uint32_t color, uint8_t pixel[4]) {
     }
 }
 
+// Copies a literal run. Runs are short (at most 254 pixels) and many, so a
+// library call for each costs more than the copy of most of them: runs of a
+// block or more go by whole blocks of a fixed size, which the compiler does
+// inline, and one last block that overlaps the one before, all inside the run.
+inline void CopyRun(uint8_t* to, const uint8_t* from, uint32_t size) {
+    constexpr uint32_t Block = 64;
+    if (size < Block) {
+        std::memcpy(to, from, size);
+        return;
+    }
+    uint32_t done = 0;
+    for (; size - done >= Block; done += Block)
+        std::memcpy(to + done, from + done, Block);
+    if (done < size)
+        std::memcpy(to + size - Block, from + size - Block, Block);
+}
+
 // Fills rows with as many background pixels as they hold (at most width)
 // and zeroes the rest of each row, so no byte of a row is left unset and none
 // outside it is touched.
@@ -60,7 +77,7 @@ public:
         const uint32_t patternEnd = to < filled_ ? to : filled_;
         if (done < patternEnd) {
             // Row byte i is pattern byte i % patternSize_ (whole pixels).
-            const uint32_t phase = done % patternSize_;
+            const uint32_t phase = PatternPhase(done);
             uint32_t part = patternSize_ - phase;
             if (part > patternEnd - done)
                 part = patternEnd - done;
@@ -76,6 +93,18 @@ public:
     }
 
 private:
+    // done % patternSize_, by constants: this runs once for every gap.
+    uint32_t PatternPhase(uint32_t done) const {
+        switch (patternSize_) {
+        case 16 * 2:
+            return done % (16 * 2);
+        case 16 * 3:
+            return done % (16 * 3);
+        default:
+            return done % (16 * 4);
+        }
+    }
+
     uint8_t* pixels_;
     uint32_t stride_;
     uint32_t filled_ = 0;      // background bytes at the start of each row
@@ -106,7 +135,8 @@ uint32_t ApplyOperations(const uint8_t* diff, uint32_t diffSize, uint8_t* pixels
     while (at < diffSize) {
         uint32_t op = diff[at++];
         if (op != 0) {
-            if (bytesPerPixel && op > (area - cursor) / bytesPerPixel)
+            // 64-bit products instead of divisions: op <= 255, bytesPerPixel < 2^29.
+            if (uint64_t(op) * bytesPerPixel > area - cursor)
                 break;
             cursor += op * bytesPerPixel;
             continue;
@@ -125,7 +155,7 @@ uint32_t ApplyOperations(const uint8_t* diff, uint32_t diffSize, uint8_t* pixels
             break;
         } else {
             uint32_t pixelCount = argument - 1;
-            if (bytesPerPixel && pixelCount > (diffSize - at) / bytesPerPixel)
+            if (uint64_t(pixelCount) * bytesPerPixel > diffSize - at)
                 break;
             uint32_t bytes = pixelCount * bytesPerPixel; // <= diffSize - at
             if (bytes > area - cursor)
@@ -138,7 +168,7 @@ uint32_t ApplyOperations(const uint8_t* diff, uint32_t diffSize, uint8_t* pixels
                 rows.FillPart(rowStart, rowDone, inRow);
                 rowDone = bytes < stride - inRow ? inRow + bytes : stride;
             }
-            std::memcpy(pixels + cursor, diff + at, bytes);
+            CopyRun(pixels + cursor, diff + at, bytes);
             painted.Mark(cursor, bytes);
             cursor += bytes;
             at += bytes;
