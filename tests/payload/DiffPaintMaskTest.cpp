@@ -23,7 +23,8 @@ namespace faults = quorlend::platform::faults;
 
 ByteWriter DiffHeader(uint32_t width, uint32_t height, uint32_t bitField) {
     ByteWriter out;
-    out.Text("DIFF").Le32(width).Le32(height).Le32(bitField).Fill(16, 0);
+    // Byte by byte: GCC 12 takes an insert into the empty writer for an overflow.
+    out.U8('D').U8('I').U8('F').U8('F').Le32(width).Le32(height).Le32(bitField).Fill(16, 0);
     return out;
 }
 
