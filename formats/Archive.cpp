@@ -45,6 +45,17 @@ Result Archive::Extract(uint32_t entryIndex, const DecodingContext& context, Mov
     return result;
 }
 
+Result Archive::Extract(uint32_t entryIndex, const DecodingContext& context, MovableBlock& block,
+                        DiffPaintMask& paintMask) {
+    paintMask.Clear();
+    DecodingContext withMask = context;
+    withMask.paintMask = &paintMask;
+    Result result = Extract(entryIndex, withMask, block);
+    if (result != ResultOk)
+        paintMask.Clear();
+    return result;
+}
+
 Result Archive::Classify(uint32_t entryIndex, MemberType& type) const {
     QUORLEND_CHECK(entryIndex < index_.count());
     ArchiveFile file;

@@ -9,6 +9,7 @@
 #include "formats/ArchiveKindInfo.h"
 #include "formats/MemberType.h"
 #include "payload/DecodingContext.h"
+#include "payload/DiffToBmp.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,11 @@ public:
 
     // Member entryIndex as the plug-in's GetFile delivers it to memory.
     Result Extract(uint32_t entryIndex, const DecodingContext& context, MovableBlock& block);
+    // The same bytes and result, and for a member delivered as the BMP file
+    // of a DIFF image the pixels its copies painted in paintMask; for every
+    // other member paintMask is left empty.
+    Result Extract(uint32_t entryIndex, const DecodingContext& context, MovableBlock& block,
+                   DiffPaintMask& paintMask);
 
     // What member entryIndex holds, from its first bytes alone.
     Result Classify(uint32_t entryIndex, MemberType& type) const;

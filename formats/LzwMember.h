@@ -14,7 +14,9 @@ Result DeliveredLzwSize(const ArchiveFile& file, uint32_t position, uint32_t com
                         uint32_t declaredSize, uint32_t& deliveredSize);
 
 // Decodes the entry's compsize stored bytes at its position, all the member
-// declares, and leaves the decoder's block in `block`.
+// declares, and leaves the decoder's block in `block`. When the context has a
+// paint mask, a DIFF image also fills it (the block is the same); any other
+// member leaves it empty.
 Result ProduceLzwMember(const MemberSource& source, MovableBlock& block);
 
 } // namespace quorlend

@@ -30,6 +30,23 @@ uint32_t BackgroundPixel(uint16_t bitCount, uint32_t color, uint8_t pixel[4]) {
     }
 }
 
+// Copies a literal run. Runs are short (at most 254 pixels) and many, so a
+// library call for each costs more than the copy of most of them: runs of a
+// block or more go by whole blocks of a fixed size, which the compiler does
+// inline, and one last block that overlaps the one before, all inside the run.
+inline void CopyRun(uint8_t* to, const uint8_t* from, uint32_t size) {
+    constexpr uint32_t Block = 64;
+    if (size < Block) {
+        std::memcpy(to, from, size);
+        return;
+    }
+    uint32_t done = 0;
+    for (; size - done >= Block; done += Block)
+        std::memcpy(to + done, from + done, Block);
+    if (done < size)
+        std::memcpy(to + size - Block, from + size - Block, Block);
+}
+
 // Fills rows with as many background pixels as they hold (at most width)
 // and zeroes the rest of each row, so no byte of a row is left unset and none
 // outside it is touched.
@@ -50,16 +67,44 @@ public:
     }
 
     // The row starting at rowStart, which the caller keeps inside the area.
-    void Fill(uint32_t rowStart) const {
+    void Fill(uint32_t rowStart) const { FillPart(rowStart, 0, stride_); }
+
+    // Bytes [from, to) of that row (from <= to <= stride) as Fill lays them.
+    void FillPart(uint32_t rowStart, uint32_t from, uint32_t to) const {
+        QUORLEND_CHECK(from <= to && to <= stride_);
         uint8_t* row = pixels_ + rowStart;
-        uint32_t done = 0;
-        for (; patternSize_ && filled_ - done >= patternSize_; done += patternSize_)
-            std::memcpy(row + done, pattern_, patternSize_);
-        std::memcpy(row + done, pattern_, filled_ - done);
-        std::memset(row + filled_, 0, stride_ - filled_);
+        uint32_t done = from;
+        const uint32_t patternEnd = to < filled_ ? to : filled_;
+        if (done < patternEnd) {
+            // Row byte i is pattern byte i % patternSize_ (whole pixels).
+            const uint32_t phase = PatternPhase(done);
+            uint32_t part = patternSize_ - phase;
+            if (part > patternEnd - done)
+                part = patternEnd - done;
+            std::memcpy(row + done, pattern_ + phase, part);
+            done += part;
+            for (; patternEnd - done >= patternSize_; done += patternSize_)
+                std::memcpy(row + done, pattern_, patternSize_);
+            std::memcpy(row + done, pattern_, patternEnd - done);
+            done = patternEnd;
+        }
+        if (done < to)
+            std::memset(row + done, 0, to - done);
     }
 
 private:
+    // done % patternSize_, by constants: this runs once for every gap.
+    uint32_t PatternPhase(uint32_t done) const {
+        switch (patternSize_) {
+        case 16 * 2:
+            return done % (16 * 2);
+        case 16 * 3:
+            return done % (16 * 3);
+        default:
+            return done % (16 * 4);
+        }
+    }
+
     uint8_t* pixels_;
     uint32_t stride_;
     uint32_t filled_ = 0;      // background bytes at the start of each row
@@ -73,21 +118,25 @@ private:
 // in the stream or not all inside the area, and a 0 byte with nothing after
 // it end the stream there; what was drawn stays. Returns the last row start.
 //
-// Each row gets its background when the stream reaches it, just before its
-// copies, and the rows below the last one reached get theirs at the end; the
-// picture is the same as with the background laid first, since the row start
-// only moves down and a copy only writes from the cursor on, into its own
-// row or rows above it, which already have theirs.
+// Every byte is written once where it can be: the row the stream is in gets
+// its background only in the gaps before its copies and after the last one,
+// and the rows below the last one reached get theirs at the end. The picture
+// is the same as with the background laid first, since the row start only
+// moves down and a copy only writes from the cursor on, into its own row
+// (after what it already has) or rows above it, which are complete.
+template <class Painted>
 uint32_t ApplyOperations(const uint8_t* diff, uint32_t diffSize, uint8_t* pixels, uint32_t area,
-                         uint32_t stride, uint32_t bytesPerPixel, const BackgroundRows& rows) {
+                         uint32_t stride, uint32_t bytesPerPixel, const BackgroundRows& rows,
+                         Painted& painted) {
     uint32_t rowStart = area - stride;
-    rows.Fill(rowStart);
-    uint32_t cursor = rowStart; // 0..area
+    uint32_t rowDone = 0;       // bytes of the current row with their final value: 0..stride
+    uint32_t cursor = rowStart; // rowStart + rowDone..area
     uint32_t at = DiffHeaderSize;
     while (at < diffSize) {
         uint32_t op = diff[at++];
         if (op != 0) {
-            if (bytesPerPixel && op > (area - cursor) / bytesPerPixel)
+            // 64-bit products instead of divisions: op <= 255, bytesPerPixel < 2^29.
+            if (uint64_t(op) * bytesPerPixel > area - cursor)
                 break;
             cursor += op * bytesPerPixel;
             continue;
@@ -98,46 +147,112 @@ uint32_t ApplyOperations(const uint8_t* diff, uint32_t diffSize, uint8_t* pixels
         if (argument == 0) {
             if (rowStart < stride)
                 break;
+            rows.FillPart(rowStart, rowDone, stride);
             rowStart -= stride;
-            rows.Fill(rowStart);
+            rowDone = 0;
             cursor = rowStart;
         } else if (argument == 1) {
             break;
         } else {
             uint32_t pixelCount = argument - 1;
-            if (bytesPerPixel && pixelCount > (diffSize - at) / bytesPerPixel)
+            if (uint64_t(pixelCount) * bytesPerPixel > diffSize - at)
                 break;
             uint32_t bytes = pixelCount * bytesPerPixel; // <= diffSize - at
             if (bytes > area - cursor)
                 break;
-            std::memcpy(pixels + cursor, diff + at, bytes);
+            const uint32_t inRow = cursor - rowStart; // >= rowDone
+            if (inRow >= stride) {
+                rows.FillPart(rowStart, rowDone, stride); // the copy is in rows above
+                rowDone = stride;
+            } else {
+                rows.FillPart(rowStart, rowDone, inRow);
+                rowDone = bytes < stride - inRow ? inRow + bytes : stride;
+            }
+            CopyRun(pixels + cursor, diff + at, bytes);
+            painted.Mark(cursor, bytes);
             cursor += bytes;
             at += bytes;
         }
     }
+    rows.FillPart(rowStart, rowDone, stride);
     return rowStart;
 }
 
+// The conversion of the module itself, which wants no mask.
+struct NothingMarked {
+    void Mark(uint32_t, uint32_t) {}
+};
+
+// Marks the pixels that copies write into, by the bytes they write: a copy
+// that starts or ends inside a pixel (a cursor moved off the pixel grid
+// through a row's padding) marks that pixel; bytes of a row's padding belong
+// to no pixel.
+class MarkedPixels {
+public:
+    MarkedPixels(DiffPaintMask& mask, uint32_t stride, uint32_t pixelSize)
+        : mask_(mask), stride_(stride), pixelSize_(pixelSize),
+          pixelBytes_(mask.width() * pixelSize) {}
+
+    // Bytes [at, at + count) of the area, which the caller keeps inside it.
+    void Mark(uint32_t at, uint32_t count) {
+        const uint32_t end = at + count;
+        while (at < end) {
+            const uint32_t areaRow = at / stride_;
+            const uint32_t rowStart = areaRow * stride_;
+            const uint32_t first = at - rowStart;
+            const uint32_t last = (end - rowStart < stride_ ? end - rowStart : stride_) - 1;
+            if (first < pixelBytes_) {
+                const uint32_t lastPixelByte = last < pixelBytes_ ? last : pixelBytes_ - 1;
+                // The area's first row is the picture's bottom row.
+                uint8_t* row = mask_.row(mask_.height() - 1 - areaRow);
+                const uint32_t from = first / pixelSize_, to = lastPixelByte / pixelSize_;
+                std::memset(row + from, 255, to - from + 1);
+            }
+            at = rowStart + last + 1;
+        }
+    }
+
+private:
+    DiffPaintMask& mask_;
+    uint32_t stride_;
+    uint32_t pixelSize_;  // 1..4
+    uint32_t pixelBytes_; // width * pixelSize <= stride
+};
+
+template <class Painted>
 void DrawPicture(const uint8_t* diff, uint32_t diffSize, uint8_t* pixels, uint32_t area,
                  uint32_t stride, uint32_t width, uint16_t bitCount, uint32_t bytesPerPixel,
-                 uint32_t color) {
+                 uint32_t color, Painted& painted) {
     if (stride == 0 || area == 0)
         return; // no rows
     BackgroundRows rows(pixels, stride, width, bitCount, color);
-    uint32_t lowest = ApplyOperations(diff, diffSize, pixels, area, stride, bytesPerPixel, rows);
+    uint32_t lowest =
+        ApplyOperations(diff, diffSize, pixels, area, stride, bytesPerPixel, rows, painted);
     for (uint32_t rowStart = 0; rowStart < lowest; rowStart += stride)
         rows.Fill(rowStart);
 }
 
 } // namespace
 
+bool DiffPaintMask::Start(uint32_t width, uint32_t height) {
+    Clear();
+    // The caller has checked that width * height bytes fit in 32 bits.
+    if (!block_.Allocate(width * height, true))
+        return false;
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
 bool IsDiffImage(const uint8_t* bytes, uint32_t size) {
     return size > DiffConversionThreshold && std::memcmp(bytes, "DIFF", 4) == 0;
 }
 
 uint8_t* ConvertDiffToBmp(const uint8_t* diffBytes, uint32_t diffSize, uint32_t backgroundColor,
-                          platform::MemoryHandle* bmpHandle) {
+                          platform::MemoryHandle* bmpHandle, DiffPaintMask* paintMask) {
     *bmpHandle = nullptr;
+    if (paintMask)
+        paintMask->Clear();
     QUORLEND_CHECK(diffSize > DiffHeaderSize);
     if (diffSize < DiffHeaderSize)
         return nullptr;
@@ -159,8 +274,21 @@ uint8_t* ConvertDiffToBmp(const uint8_t* diffBytes, uint32_t diffSize, uint32_t 
     if (!block.Allocate(size, false) || (bmp = block.Lock()) == nullptr)
         return nullptr;
     WriteBmpHeader(bmp, size, width, height, bitCount);
-    DrawPicture(diffBytes, diffSize, bmp + BmpHeaderSize, area, stride, width, bitCount,
-                bytesPerPixel, backgroundColor);
+    // A row of whole-byte pixels that fits its stride (one that wrapped past
+    // 32 bits does not) makes the mask's width * height bytes no more than
+    // the area's.
+    const uint32_t pixelSize = bitCount % 8 == 0 ? bitCount / 8u : 0;
+    if (paintMask && pixelSize != 0 && area != 0 && width <= stride / pixelSize) {
+        if (!paintMask->Start(width, height))
+            return nullptr;
+        MarkedPixels painted(*paintMask, stride, pixelSize);
+        DrawPicture(diffBytes, diffSize, bmp + BmpHeaderSize, area, stride, width, bitCount,
+                    bytesPerPixel, backgroundColor, painted);
+    } else {
+        NothingMarked painted;
+        DrawPicture(diffBytes, diffSize, bmp + BmpHeaderSize, area, stride, width, bitCount,
+                    bytesPerPixel, backgroundColor, painted);
+    }
     *bmpHandle = block.TakeHandle();
     return bmp;
 }

@@ -1,0 +1,158 @@
+#include "tools/PictureOutput.h"
+
+#include "common/ByteOrder.h"
+#include "tools/BmpPixels.h"
+#include "tools/PngFile.h"
+
+#include <new>
+
+namespace quorlend::tool {
+namespace {
+
+constexpr uint32_t BiBitfields = 3;
+constexpr uint32_t BiAlphaBitfields = 6;
+
+// A BMP file's pixels have alpha only when its header gives an alpha mask,
+// which takes bit fields. The reader also keeps the fourth byte of 32-bit
+// pixels without them (unless it is 0 all through), but there that byte is
+// unused: the colours are the first three bytes, as other readers and the
+// picture's own host take them.
+bool DeclaresAlpha(const uint8_t* bytes, uint32_t size) {
+    if (size < 34 || LoadLe32(bytes + 14) < 40)
+        return false; // the 12-byte header has no compression field
+    const uint32_t compression = LoadLe32(bytes + 30);
+    return compression == BiBitfields || compression == BiAlphaBitfields;
+}
+
+// The reader makes up pixels (as 0) for rows a file does not hold; such a
+// file has no pixels to equal, and is left as it is. Compressed forms are
+// the reader's to refuse.
+bool HoldsAllRows(const uint8_t* bytes, uint32_t size) {
+    if (size < 26)
+        return false;
+    const uint32_t headerSize = LoadLe32(bytes + 14);
+    uint64_t width, height, bitCount, compression = 0;
+    if (headerSize == 12) {
+        width = LoadLe16(bytes + 18);
+        height = LoadLe16(bytes + 20);
+        bitCount = LoadLe16(bytes + 24);
+    } else {
+        if (size < 34)
+            return false;
+        const int32_t signedWidth = int32_t(LoadLe32(bytes + 18));
+        const int32_t signedHeight = int32_t(LoadLe32(bytes + 22));
+        width = signedWidth < 0 ? 0 : uint64_t(signedWidth);
+        height = signedHeight < 0 ? uint64_t(-int64_t(signedHeight)) : uint64_t(signedHeight);
+        bitCount = LoadLe16(bytes + 28);
+        compression = LoadLe32(bytes + 30);
+    }
+    if (compression != 0 && compression != BiBitfields && compression != BiAlphaBitfields)
+        return true;
+    const uint64_t stride = (width * bitCount + 31) / 32 * 4;
+    const uint64_t pixelsAt = LoadLe32(bytes + 10);
+    return pixelsAt <= size && (height == 0 || stride <= (size - pixelsAt) / height);
+}
+
+void DropAlpha(Pixels& pixels) {
+    const size_t count = size_t(pixels.width) * pixels.height;
+    uint8_t* data = pixels.data.data();
+    for (size_t i = 0; i < count; ++i)
+        for (size_t c = 0; c < 3; ++c)
+            data[i * 3 + c] = data[i * 4 + c];
+    pixels.data.resize(count * 3);
+    pixels.channels = 3;
+}
+
+// RGB pixels with the mask as their alpha: 0 where no copy painted.
+bool AddMaskAsAlpha(Pixels& pixels, const DiffPaintMask& mask) {
+    const size_t count = size_t(pixels.width) * pixels.height;
+    std::vector<uint8_t> rgba;
+    try {
+        rgba.resize(count * 4);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const uint8_t* rgb = pixels.data.data();
+    const uint8_t* alpha = mask.data();
+    for (size_t i = 0; i < count; ++i) {
+        rgba[i * 4] = rgb[i * 3];
+        rgba[i * 4 + 1] = rgb[i * 3 + 1];
+        rgba[i * 4 + 2] = rgb[i * 3 + 2];
+        rgba[i * 4 + 3] = alpha[i];
+    }
+    pixels.data.swap(rgba);
+    pixels.channels = 4;
+    return true;
+}
+
+} // namespace
+
+Result ConvertToPng(const uint8_t* bytes, uint32_t size, MemberType type,
+                    const DiffPaintMask* paintMask, bool transparentDiff, std::vector<uint8_t>& png,
+                    bool& converted) {
+    converted = false;
+    png.clear();
+    if (type != MemberType::Picture && type != MemberType::DiffSprite && type != MemberType::Bmp)
+        return ResultOk;
+    if (!HoldsAllRows(bytes, size))
+        return ResultOk;
+    Pixels pixels;
+    try {
+        if (!ReadBmpPixels(bytes, size, pixels))
+            return ResultOk; // left as it is
+    } catch (const std::bad_alloc&) {
+        return ResultNoMemory;
+    }
+    if (pixels.channels == 4 && !DeclaresAlpha(bytes, size))
+        DropAlpha(pixels);
+    if (type == MemberType::DiffSprite && transparentDiff) {
+        // The module's DIFF pictures have no alpha of their own. A mask of
+        // another size would be another picture's.
+        if (!paintMask || pixels.channels != 3 || paintMask->width() != pixels.width ||
+            paintMask->height() != pixels.height)
+            return ResultOk;
+        if (!AddMaskAsAlpha(pixels, *paintMask))
+            return ResultNoMemory;
+    }
+    switch (EncodePng(pixels, png)) {
+    case PngResult::Ok:
+        converted = true;
+        return ResultOk;
+    case PngResult::NoMemory:
+        return ResultNoMemory;
+    case PngResult::BadPixels:
+    case PngResult::Failed:
+        break;
+    }
+    return ResultWriteError;
+}
+
+Result ExtractAsPng(Archive& archive, uint32_t entryIndex, MemberType type,
+                    const DecodingContext& context, bool transparentDiff, MovableBlock& member,
+                    std::vector<uint8_t>& png, bool& converted) {
+    converted = false;
+    png.clear();
+    DiffPaintMask paintMask;
+    const bool wantsMask = type == MemberType::DiffSprite && transparentDiff;
+    Result result = wantsMask ? archive.Extract(entryIndex, context, member, paintMask)
+                              : archive.Extract(entryIndex, context, member);
+    if (result != ResultOk)
+        return result;
+    const uint32_t size = member.size();
+    const uint8_t* bytes = size ? member.Lock() : nullptr;
+    if (size && !bytes)
+        return ResultOk; // no bytes to read as a picture; written as they are
+    bool pictureConverted = false;
+    result = ConvertToPng(bytes, size, type, wantsMask ? &paintMask : nullptr, transparentDiff, png,
+                          pictureConverted);
+    member.UnlockFully();
+    if (result != ResultOk) {
+        member.Free();
+        png.clear();
+        return result;
+    }
+    converted = pictureConverted;
+    return ResultOk;
+}
+
+} // namespace quorlend::tool
