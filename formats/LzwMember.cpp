@@ -28,39 +28,7 @@ Result DeliveredLzwSize(const ArchiveFile& file, uint32_t position, uint32_t com
     return ResultOk;
 }
 
-namespace {
-
-// DecodeMember's steps with the DIFF image's paint mask: the same block,
-// the same result codes. A conversion that fails (no block, no mask) leaves
-// the decoded bytes, as it does there, and the mask empty.
-Result ProduceWithPaintMask(const MemberSource& source, MovableBlock& block) {
-    const FileInfo& info = source.info();
-    DiffPaintMask& mask = *source.context.paintMask;
-    mask.Clear();
-    LzwDecoder decoder;
-    Result result = decoder.Load(source.file, info.position, info.compsize);
-    if (result != ResultOk)
-        return result;
-    MovableBlock decoded;
-    uint32_t size = UncappedOutput;
-    uint8_t* bytes = decoder.Expand(decoded, size);
-    if (!bytes)
-        return ResultUnknownFormat;
-    if (IsDiffImage(bytes, size)) {
-        platform::MemoryHandle bmp = nullptr;
-        if (ConvertDiffToBmp(bytes, size, source.context.backgroundColor, &bmp, &mask))
-            decoded.Adopt(bmp);
-    }
-    decoded.UnlockFully();
-    block.Adopt(decoded.TakeHandle());
-    return ResultOk;
-}
-
-} // namespace
-
 Result ProduceLzwMember(const MemberSource& source, MovableBlock& block) {
-    if (source.context.paintMask)
-        return ProduceWithPaintMask(source, block);
     const FileInfo& info = source.info();
     platform::MemoryHandle handle = nullptr;
     // A DIFF member is listed with the size of its BMP file, which can be

@@ -65,6 +65,9 @@ uint8_t* LzwDecoder::Expand(MovableBlock& output, uint32_t& size) {
 }
 
 platform::MemoryHandle LzwDecoder::Decode(uint32_t outputCap, const DecodingContext& context) {
+    // A mask asked for describes this member's picture, or stays empty.
+    if (context.paintMask)
+        context.paintMask->Clear();
     MovableBlock result;
     uint32_t size = outputCap;
     uint8_t* bytes = Expand(result, size);
@@ -72,7 +75,7 @@ platform::MemoryHandle LzwDecoder::Decode(uint32_t outputCap, const DecodingCont
         return nullptr;
     if (IsDiffImage(bytes, size)) {
         platform::MemoryHandle bmp = nullptr;
-        if (ConvertDiffToBmp(bytes, size, context.backgroundColor, &bmp))
+        if (ConvertDiffToBmp(bytes, size, context.backgroundColor, &bmp, context.paintMask))
             result.Adopt(bmp); // frees the decoded block
     }
     result.UnlockFully();

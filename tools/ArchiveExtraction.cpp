@@ -44,12 +44,14 @@ bool ExtractMember(Archive& archive, uint32_t entryIndex, const OutputFolder& fo
     MemberFile file;
     Result result = archive.Classify(entryIndex, type);
     if (result == ResultOk)
-        result = MakeMemberFile(archive, entryIndex, type, settings.context, file);
+        result =
+            MakeMemberFile(archive, entryIndex, type, settings.context, settings.pictures, file);
     if (result != ResultOk) {
         console.Error("cannot extract " + Quoted(name.text) + where + ": " + FailureText(result));
         return false;
     }
-    const std::string plain = MemberFileName(name.text, info.position, file.extension);
+    const std::string plain =
+        MemberFileName(name.text, info.position, file.extension, file.replaced);
     const std::string fileName = names.Claim(plain);
     const std::string why = folder.WriteFile(fileName, file.data(), file.size());
     if (!why.empty()) {

@@ -4,6 +4,7 @@
 #include "payload/DecodingContext.h"
 #include "tools/ArchiveInputs.h"
 #include "tools/Console.h"
+#include "tools/MemberFile.h"
 #include "tools/OutputFolder.h"
 #include "tools/Progress.h"
 
@@ -15,6 +16,7 @@ namespace quorlend::tool {
 
 struct ExtractSettings {
     DecodingContext context;
+    PictureChoice pictures;
     bool selectMembers = false;
     std::vector<std::string> members; // the names asked for, when selectMembers
     bool listFiles = true;            // each file written, on stdout

@@ -27,6 +27,7 @@ struct ExtractOptions {
     bool recursive = false;
     uint32_t jobs = 0; // 0: one per core
     bool quiet = false;
+    bool png = false;
     bool background = false;
     uint32_t backgroundColor = 0;
     std::vector<std::string> paths;
@@ -96,6 +97,8 @@ int ParseOptions(int argc, char** argv, ExtractOptions& options, bool& help) {
             options.recursive = true;
         } else if (arg == "-q") {
             options.quiet = true;
+        } else if (arg == "--png") {
+            options.png = true;
         } else if (arg.compare(0, 2, "-j") == 0) {
             if (arg == "-j" && !value(text))
                 return UsageError("-j needs a number of archives at once");
@@ -144,12 +147,14 @@ std::string BaseName(const std::string& path) {
 }
 
 constexpr char Help[] =
-    "usage: quorlend extract [-o DIR] [-r] [-j N] [-q] [--background B,G,R]\n"
+    "usage: quorlend extract [-o DIR] [--png] [-r] [-j N] [-q] [--background B,G,R]\n"
     "                        ARCHIVE|FOLDER... [--member NAME...]\n"
     "  One archive is extracted into DIR (default: the current folder), several\n"
     "  archives or the archives in folders each into DIR/<archive file name>/.\n"
     "  -r  folders' subfolders too     -j N  N archives at once (default: cores)\n"
     "  -q  no progress line, no list of files written\n"
+    "  --png  pictures as PNG files: DIFF sprites transparent where nothing is\n"
+    "         painted (unless --background), BMP members too when readable\n"
     "  --background B,G,R  the colour DIFF sprites are laid on, for this run\n"
     "  --member NAME...    only these members (every argument after it is a name)\n";
 
@@ -186,6 +191,8 @@ int RunExtractCommand(int argc, char** argv) {
     ExtractSettings settings;
     settings.context.backgroundColor =
         options.background ? options.backgroundColor : ReadStoredBackgroundColor();
+    settings.pictures.png = options.png;
+    settings.pictures.transparentDiff = !options.background;
     settings.selectMembers = options.selectMembers;
     settings.members = options.members;
     settings.listFiles = !options.quiet;

@@ -24,8 +24,10 @@ bool EndsInIgnoringCase(const std::string& name, const std::string& ending) {
 } // namespace
 
 std::string MemberFileName(const std::string& utf8Name, uint32_t position,
-                           const std::string& extension) {
+                           const std::string& extension, const std::string& replaced) {
     std::string name = SafeFileName(utf8Name, position);
+    if (!replaced.empty() && name.size() > replaced.size() && EndsInIgnoringCase(name, replaced))
+        name.resize(name.size() - replaced.size());
     if (!EndsInIgnoringCase(name, extension))
         name += extension;
     return name;

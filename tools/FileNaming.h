@@ -10,8 +10,10 @@ namespace quorlend::tool {
 
 // The safe form of the member's UTF-8 name (tools/SafeName.h), with
 // extension appended unless the name ends in it already, in any letter case.
+// A name that ends in replaced (any case; a PNG file of a ".BMP" member)
+// loses that ending first.
 std::string MemberFileName(const std::string& utf8Name, uint32_t position,
-                           const std::string& extension);
+                           const std::string& extension, const std::string& replaced = "");
 
 // The names taken in one folder. A name taken already gets "-2", "-3"...
 // before its extension ("a.bmp" -> "a-2.bmp"), so that every member is kept.

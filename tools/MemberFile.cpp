@@ -1,5 +1,7 @@
 #include "tools/MemberFile.h"
 
+#include "tools/PictureOutput.h"
+
 namespace quorlend::tool {
 
 const uint8_t* MemberFile::data() {
@@ -13,10 +15,21 @@ uint32_t MemberFile::size() const {
 }
 
 Result MakeMemberFile(Archive& archive, uint32_t entryIndex, MemberType type,
-                      const DecodingContext& context, MemberFile& file) {
-    Result result = archive.Extract(entryIndex, context, file.delivered);
+                      const DecodingContext& context, const PictureChoice& pictures,
+                      MemberFile& file) {
+    bool converted = false;
+    Result result = pictures.png
+                        ? ExtractAsPng(archive, entryIndex, type, context, pictures.transparentDiff,
+                                       file.delivered, file.made, converted)
+                        : archive.Extract(entryIndex, context, file.delivered);
     if (result != ResultOk)
         return result;
+    if (converted) {
+        file.extension = ".png";
+        file.replaced = ".bmp";
+        return ResultOk;
+    }
+    file.made.clear();
     if (file.delivered.size() != 0 && !file.delivered.Lock())
         return ResultNoMemory;
     file.extension = IsConvertedPicture(type) ? ".bmp" : "";

@@ -17,15 +17,26 @@ struct MemberFile {
     MovableBlock delivered;    // the member as the module delivers it
     std::vector<uint8_t> made; // bytes made from it, written instead when not empty
     std::string extension;     // ".bmp": the name gets it unless it ends in it (any case)
+    std::string replaced;      // an ending the name loses first (".bmp" of a PNG file)
 
     const uint8_t* data();
     uint32_t size() const;
 };
 
+// How pictures are written: as the module delivers them, or as PNG files
+// (DIFF sprites transparent where nothing was painted, unless a background
+// colour was asked for).
+struct PictureChoice {
+    bool png = false;
+    bool transparentDiff = true;
+};
+
 // The one place where a member becomes the file written for it. A member the
 // module delivers as a BMP file it made (a picture, a DIFF sprite) is named
-// as one. The module's result code on failure.
+// as one; with PNG pictures, a picture the BMP reader reads is named
+// ".png" in place of a ".bmp" ending. The module's result code on failure.
 Result MakeMemberFile(Archive& archive, uint32_t entryIndex, MemberType type,
-                      const DecodingContext& context, MemberFile& file);
+                      const DecodingContext& context, const PictureChoice& pictures,
+                      MemberFile& file);
 
 } // namespace quorlend::tool

@@ -37,8 +37,7 @@ constexpr Command Commands[] = {
      "  with several archives or folders each archive into DIR/<archive name>/\n",
      tool::RunExtractCommand},
     {"sheet", "ARCHIVE -o SHEET.png",
-     "  draws every picture of the archive as a labelled thumbnail on one PNG\n",
-     RunSheetCommand},
+     "  draws every picture of the archive as a labelled thumbnail on one PNG\n", RunSheetCommand},
     {"config", "[--blue B --green G --red R]",
      "  prints or sets the background colour that DIFF sprites are laid on\n", RunConfigCommand},
 };
