@@ -31,7 +31,7 @@ constexpr Command Commands[] = {
     {"info", "ARCHIVE...", "  kind, member count, and per member type the count and bytes\n",
      tool::RunInfoCommand},
     {"extract",
-     "[-o DIR] [-r] [-j N] [-q] [--background B,G,R]\n"
+     "[-o DIR] [--png] [-r] [-j N] [-q] [--background B,G,R]\n"
      "                 ARCHIVE|FOLDER... [--member NAME...]",
      "  writes the members as files into DIR (default: the current folder), or\n"
      "  with several archives or folders each archive into DIR/<archive name>/\n",
