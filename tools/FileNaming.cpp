@@ -1,34 +1,16 @@
 #include "tools/FileNaming.h"
 
+#include "tools/AsciiCase.h"
 #include "tools/SafeName.h"
 
 namespace quorlend::tool {
-namespace {
-
-bool EndsInIgnoringCase(const std::string& name, const std::string& ending) {
-    if (ending.size() > name.size())
-        return false;
-    const size_t start = name.size() - ending.size();
-    for (size_t i = 0; i < ending.size(); ++i) {
-        char a = name[start + i], b = ending[i];
-        if (a >= 'A' && a <= 'Z')
-            a = char(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z')
-            b = char(b - 'A' + 'a');
-        if (a != b)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 std::string MemberFileName(const std::string& utf8Name, uint32_t position,
                            const std::string& extension, const std::string& replaced) {
     std::string name = SafeFileName(utf8Name, position);
-    if (!replaced.empty() && name.size() > replaced.size() && EndsInIgnoringCase(name, replaced))
+    if (!replaced.empty() && name.size() > replaced.size() &&
+        EndsInIgnoringAsciiCase(name, replaced))
         name.resize(name.size() - replaced.size());
-    if (!EndsInIgnoringCase(name, extension))
+    if (!EndsInIgnoringAsciiCase(name, extension))
         name += extension;
     return name;
 }

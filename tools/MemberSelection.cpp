@@ -1,29 +1,11 @@
 #include "tools/MemberSelection.h"
 
+#include "tools/AsciiCase.h"
 #include "tools/MemberNames.h"
 
 #include <cstring>
 
 namespace quorlend::tool {
-namespace {
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = char(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = char(y - 'a' + 'A');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 MemberSelection SelectMembers(const Archive& archive, const std::vector<std::string>& names) {
     const uint32_t count = archive.entryCount();
     std::vector<std::string> bytes(count), utf8(count);
@@ -39,7 +21,7 @@ MemberSelection SelectMembers(const Archive& archive, const std::vector<std::str
         for (int pass = 0; pass < 2 && !found; ++pass) {
             for (uint32_t i = 0; i < count; ++i) {
                 const bool match = pass == 0 ? bytes[i] == name || utf8[i] == name
-                                             : SameIgnoringCase(utf8[i], name);
+                                             : SameIgnoringAsciiCase(utf8[i], name);
                 if (!match)
                     continue;
                 found = true;

@@ -21,13 +21,6 @@ using namespace quorlend;
 using namespace quorlend::testing;
 namespace faults = quorlend::platform::faults;
 
-ByteWriter DiffHeader(uint32_t width, uint32_t height, uint32_t bitField) {
-    ByteWriter out;
-    // Byte by byte: GCC 12 takes an insert into the empty writer for an overflow.
-    out.U8('D').U8('I').U8('F').U8('F').Le32(width).Le32(height).Le32(bitField).Fill(16, 0);
-    return out;
-}
-
 struct Converted {
     Bytes bmp;
     std::vector<std::string> mask; // top row first, '#' painted, '.' background
@@ -185,23 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DiffMask, ::testing::ValuesIn(MaskCases()),
 // A sprite whose present pixels never share a byte with the background:
 // then a pixel was painted exactly when the BMP file shows it in other bytes.
 DiffImage Sprite(uint32_t width, uint32_t height, uint16_t bitCount, uint32_t seed) {
-    std::mt19937 random(seed);
-    DiffImage image;
-    image.width = width;
-    image.height = height;
-    image.bitCount = bitCount;
-    const size_t count = size_t(width) * height;
-    image.pixels.resize(count * image.BytesPerPixel());
-    for (uint8_t& b : image.pixels)
-        b = uint8_t(0x40 + random() % 0x80); // never 0x00 nor 0xFF
-    image.present.resize(count);
-    bool on = false;
-    for (size_t i = 0; i < count; ++i) {
-        if (random() % 5 == 0)
-            on = !on;
-        image.present[i] = on;
-    }
-    return image;
+    return RandomSprite(width, height, bitCount, seed, {false, 5, 0x40, 0x80});
 }
 
 std::vector<std::string> PresentRows(const DiffImage& image) {

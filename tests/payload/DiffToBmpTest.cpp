@@ -21,12 +21,6 @@ using namespace quorlend;
 using namespace quorlend::testing;
 namespace faults = quorlend::platform::faults;
 
-ByteWriter DiffHeader(uint32_t width, uint32_t height, uint32_t bitField) {
-    ByteWriter out;
-    out.Text("DIFF").Le32(width).Le32(height).Le32(bitField).Fill(16, 0);
-    return out;
-}
-
 // Converts over the colour given (pure green unless a case says) and takes
 // the block; nothing when the conversion fails.
 std::optional<Bytes> Convert(const Bytes& diff, uint32_t background = DefaultBackgroundColor) {

@@ -2,6 +2,7 @@
 
 #include "tests/support/ByteWriter.h"
 
+#include <random>
 #include <stdexcept>
 
 namespace quorlend::testing {
@@ -55,6 +56,44 @@ Bytes ExpectedBmpPixels(const DiffImage& image, uint32_t backgroundColor) {
         }
     }
     return area;
+}
+
+ByteWriter DiffHeader(uint32_t width, uint32_t height, uint32_t bitField) {
+    ByteWriter out;
+    // Byte by byte: GCC 12 takes an insert into the empty writer for an overflow.
+    out.U8('D').U8('I').U8('F').U8('F').Le32(width).Le32(height).Le32(bitField).Fill(16, 0);
+    return out;
+}
+
+DiffImage RandomSprite(uint32_t width, uint32_t height, uint16_t bitCount, uint32_t seed,
+                       const SpriteShape& shape) {
+    std::mt19937 random(seed);
+    DiffImage image;
+    image.width = width;
+    image.height = height;
+    image.bitCount = bitCount;
+    const size_t count = size_t(width) * height;
+    image.pixels.resize(count * image.BytesPerPixel());
+    for (uint8_t& b : image.pixels)
+        b = uint8_t(shape.lowestByte + random() % shape.byteSpan);
+    image.present.resize(count);
+    bool on = shape.firstPresent;
+    for (size_t i = 0; i < count; ++i) {
+        if (random() % shape.toggleOdds == 0)
+            on = !on;
+        image.present[i] = on;
+    }
+    return image;
+}
+
+DiffImage SmallSprite() {
+    DiffImage image;
+    image.width = 3;
+    image.height = 2;
+    image.bitCount = 24;
+    image.pixels = Bytes(18, 0x40);
+    image.present = {true, false, true, true, true, false};
+    return image;
 }
 
 } // namespace quorlend::testing

@@ -1,5 +1,7 @@
 #pragma once
 // The project's DIFF sparse image encoder, and what its BMP file must show.
+#include "tests/support/ByteWriter.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -25,5 +27,24 @@ Bytes EncodeDiff(const DiffImage& image, bool endOperation = true);
 // padded to the BMP stride, absent pixels and padding as the background
 // fill lays them (32 and 24 bits only).
 Bytes ExpectedBmpPixels(const DiffImage& image, uint32_t backgroundColor);
+
+// The 32-byte DIFF header with a 32-bit bit-count field, for hand-made
+// operations to follow.
+ByteWriter DiffHeader(uint32_t width, uint32_t height, uint32_t bitField);
+
+// How a random sprite is drawn: runs of present and absent pixels that
+// change with a chance of 1 in toggleOdds at every pixel, the first pixel
+// present or not, and pixel bytes from lowestByte on, byteSpan values.
+struct SpriteShape {
+    bool firstPresent = true;
+    uint32_t toggleOdds = 6;
+    uint8_t lowestByte = 0;
+    uint32_t byteSpan = 256;
+};
+DiffImage RandomSprite(uint32_t width, uint32_t height, uint16_t bitCount, uint32_t seed,
+                       const SpriteShape& shape = {});
+
+// A 3x2 24-bit sprite with two pixels absent.
+DiffImage SmallSprite();
 
 } // namespace quorlend::testing

@@ -20,13 +20,7 @@ Bytes Packed(const Bytes& bytes) {
 }
 
 Bytes Sprite() {
-    DiffImage image;
-    image.width = 3;
-    image.height = 2;
-    image.bitCount = 24;
-    image.pixels = Bytes(18, 0x40);
-    image.present = {true, false, true, true, true, false};
-    return EncodeDiff(image);
+    return EncodeDiff(SmallSprite());
 }
 
 class ExtractPng : public ToolTest {

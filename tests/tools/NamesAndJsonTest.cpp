@@ -16,13 +16,7 @@ Bytes Packed(const std::string& text) {
 }
 
 Bytes PackedSprite() {
-    DiffImage image;
-    image.width = 3;
-    image.height = 2;
-    image.bitCount = 24;
-    image.pixels = Bytes(18, 0x40);
-    image.present = {true, false, true, true, true, false};
-    return LzwEncode(EncodeDiff(image));
+    return LzwEncode(EncodeDiff(SmallSprite()));
 }
 
 const std::string Aiu = "\xe3\x81\x82\xe3\x81\x84"; // hiragana a, i

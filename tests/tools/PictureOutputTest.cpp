@@ -167,31 +167,10 @@ TEST_F(PictureOutput, SmssmPicturesAreRgb) {
     }
 }
 
-// A sprite with runs of present pixels that also end at row ends.
-DiffImage Sprite(uint32_t width, uint32_t height, uint16_t bitCount, uint32_t seed) {
-    std::mt19937 random(seed);
-    DiffImage image;
-    image.width = width;
-    image.height = height;
-    image.bitCount = bitCount;
-    const size_t count = size_t(width) * height;
-    image.pixels.resize(count * image.BytesPerPixel());
-    for (uint8_t& b : image.pixels)
-        b = uint8_t(random());
-    image.present.resize(count);
-    bool on = true;
-    for (size_t i = 0; i < count; ++i) {
-        if (random() % 6 == 0)
-            on = !on;
-        image.present[i] = on;
-    }
-    return image;
-}
-
 TEST_F(PictureOutput, DiffSpritesAreTransparentWhereNoCopyPainted) {
     REQUIRE_READERS();
-    const std::vector<DiffImage> sprites = {Sprite(21, 9, 32, 1), Sprite(21, 9, 24, 2),
-                                            Sprite(21, 9, 16, 3)};
+    const std::vector<DiffImage> sprites = {RandomSprite(21, 9, 32, 1), RandomSprite(21, 9, 24, 2),
+                                            RandomSprite(21, 9, 16, 3)};
     std::vector<BinMember> members;
     for (const DiffImage& sprite : sprites)
         members.push_back(
@@ -228,7 +207,7 @@ TEST_F(PictureOutput, DiffSpritesAreTransparentWhereNoCopyPainted) {
 }
 
 TEST_F(PictureOutput, MaskComesOnlyWithDiffSprites) {
-    const DiffImage sprite = Sprite(5, 4, 32, 9);
+    const DiffImage sprite = RandomSprite(5, 4, 32, 9);
     const std::string text = "just a line of text\n";
     Archive& archive =
         Open("MIXED.BIN", WriteBinArchive({{"SPRITE", LzwEncode(EncodeDiff(sprite))},
@@ -352,7 +331,7 @@ TEST_F(PictureOutput, WhatTheReaderCannotReadStaysAsItIs) {
         EXPECT_EQ(out.member, members[i]);
     }
     // An 8-bit DIFF sprite's BMP file has no palette either.
-    DiffImage sprite = Sprite(6, 3, 8, 4);
+    DiffImage sprite = RandomSprite(6, 3, 8, 4);
     Archive& sprites =
         Open("EIGHT.BIN", WriteBinArchive({{"SPRITE8", LzwEncode(EncodeDiff(sprite))}}));
     Extracted out = Extract(sprites, 0, true);
