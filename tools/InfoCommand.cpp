@@ -1,9 +1,9 @@
 #include "tools/InfoCommand.h"
 
+#include "tools/ArchiveArguments.h"
 #include "tools/ArchiveOpening.h"
 #include "tools/MemberListing.h"
 #include "tools/ShownText.h"
-#include "tools/UsageError.h"
 
 #include <cstdio>
 #include <string>
@@ -35,20 +35,8 @@ std::string CountLine(const char* label, uint32_t members, uint64_t bytes) {
 
 int RunInfoCommand(int argc, char** argv) {
     std::vector<std::string> paths;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-")
-            paths.push_back(arg);
-        else if (arg == "--")
-            optionsEnded = true;
-        else if (arg == "-h" || arg == "--help")
-            return std::fputs(Help, stdout), 0;
-        else
-            return UsageError("info: unknown option '" + ShownText(arg) + "'");
-    }
-    if (paths.empty())
-        return UsageError("info needs an archive");
+    if (int status = ParseArchiveArguments(argc, argv, "info", Help, {}, paths); status >= 0)
+        return status;
 
     Console console;
     bool ok = true;

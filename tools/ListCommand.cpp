@@ -1,10 +1,10 @@
 #include "tools/ListCommand.h"
 
+#include "tools/ArchiveArguments.h"
 #include "tools/ArchiveOpening.h"
 #include "tools/JsonListing.h"
 #include "tools/MemberListing.h"
 #include "tools/ShownText.h"
-#include "tools/UsageError.h"
 
 #include <cstdio>
 #include <string>
@@ -33,25 +33,12 @@ std::string LongLine(uint32_t size, uint32_t stored, uint32_t position, const ch
 } // namespace
 
 int RunListCommand(int argc, char** argv) {
-    bool longForm = false, json = false, optionsEnded = false;
+    bool longForm = false, json = false;
     std::vector<std::string> paths;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-")
-            paths.push_back(arg);
-        else if (arg == "--")
-            optionsEnded = true;
-        else if (arg == "-l")
-            longForm = true;
-        else if (arg == "--json")
-            json = true;
-        else if (arg == "-h" || arg == "--help")
-            return std::fputs(Help, stdout), 0;
-        else
-            return UsageError("list: unknown option '" + ShownText(arg) + "'");
-    }
-    if (paths.empty())
-        return UsageError("list needs an archive");
+    if (int status = ParseArchiveArguments(argc, argv, "list", Help,
+                                           {{"-l", &longForm}, {"--json", &json}}, paths);
+        status >= 0)
+        return status;
 
     Console console;
     bool ok = true;
