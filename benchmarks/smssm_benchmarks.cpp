@@ -240,9 +240,9 @@ void BM_DecodeEachOfAChainOf50Once(benchmark::State& state) {
     for (auto _ : state)
         for (const testing::SmssmArchivePicture& picture : pictures) {
             const SmssmPictureHeader header = ReadSmssmPictureHeader(picture.bytes.data());
-            Result result = DecodeSmssmBlocks(header, picture.bytes.data() + 8,
-                                              uint32_t(picture.bytes.size() - 8), pixels.data(),
-                                              AreaBytes);
+            Result result =
+                DecodeSmssmBlocks(header, picture.bytes.data() + 8,
+                                  uint32_t(picture.bytes.size() - 8), pixels.data(), AreaBytes);
             benchmark::DoNotOptimize(result);
             benchmark::ClobberMemory();
         }
