@@ -1,8 +1,8 @@
 // DecodeSmssmBlocks on a 1024 x 1024 picture (128 x 128 blocks) in five
 // mixes, each on every decoder path (BM_DecodePhotoLikeMix/avx2), memcpy of the same 3-MiB pixel
 // area for scale, the extraction of the last picture of a chain of 20 through
-// GetFile, and a chain of 50 shown in order against decoding each of its
-// pictures once.
+// GetFile, and a chain of 50 shown in order against its pictures each
+// decoded once.
 #include "plugin/Exports.h"
 #include "plugin/ModuleEntry.h"
 #include "smssm/SmssmBlockDecoder.h"
@@ -167,27 +167,33 @@ void BM_MemcpyPixelArea(benchmark::State& state) {
 }
 
 // `length` pictures, each a difference on the one before (a region moved
-// and recoloured, as in an animation).
-std::vector<testing::SmssmArchivePicture> ChainPictures(uint16_t length) {
+// and recoloured, as in an animation). With linked false the difference
+// pictures name no base (differenceFlag 2): each is decoded alone, onto a
+// cleared block.
+std::vector<testing::SmssmArchivePicture> ChainPictures(uint16_t length, bool linked = true) {
     std::vector<testing::SmssmArchivePicture> pictures;
     SmssmPixels previous = Photo();
     pictures.push_back({testing::EncodeSmssmFullPicture(previous), 0});
     for (uint16_t k = 1; k < length; ++k) {
         SmssmPixels next = testing::MakeChangedPixels(previous, k);
-        pictures.push_back({testing::EncodeSmssmDifferencePicture(previous, next), k});
+        if (linked)
+            pictures.push_back({testing::EncodeSmssmDifferencePicture(previous, next), k});
+        else
+            pictures.push_back(
+                {testing::EncodeSmssmDifferencePicture(previous, next, {}, {2, 0, 0}), 0});
         previous = next;
     }
     return pictures;
 }
 
-// An archive of one chain, written once; the module attached and the index
-// cached before the measured loop.
+// An archive of those pictures, written once; the module attached and the
+// index cached before the measured loop.
 struct ChainArchive {
     std::vector<testing::SmssmArchivePicture> pictures;
     testing::TempDir dir;
     std::string path;
-    explicit ChainArchive(uint16_t length)
-        : pictures(ChainPictures(length)),
+    explicit ChainArchive(uint16_t length, bool linked = true)
+        : pictures(ChainPictures(length, linked)),
           path(dir.Write("chain.dat", testing::WriteSmssmArchive(pictures))) {}
 };
 
@@ -218,8 +224,9 @@ void BM_ExtractLastOfAChainOf20(benchmark::State& state) {
 constexpr uint16_t LongChain = 50;
 
 // A host showing a chain of 50 picture by picture: GetFile of every member
-// in order, full picture first. Compare with BM_DecodeEachOfAChainOf50Once:
-// the goal is at most twice its time.
+// in order, full picture first. The goal is at most twice the time of
+// decoding each picture once: BM_ExtractEachOfAChainOf50Alone through
+// GetFile, BM_DecodeEachOfAChainOf50Once the decoder alone.
 void BM_ExtractAChainOf50InOrder(benchmark::State& state) {
     const ChainArchive chain(LongChain);
     ModuleSession module;
@@ -231,8 +238,21 @@ void BM_ExtractAChainOf50InOrder(benchmark::State& state) {
     SetPixelRate(state, LongChain * Pixels);
 }
 
+// The same 50 pictures with no links, each extracted once: every picture
+// decoded once into a block of its own, as the host gets it.
+void BM_ExtractEachOfAChainOf50Alone(benchmark::State& state) {
+    const ChainArchive chain(LongChain, false);
+    ModuleSession module;
+    UseSmssmDecoderPath(PreferredSmssmDecoderPath());
+    for (auto _ : state)
+        for (size_t k = 0; k < LongChain; ++k)
+            if (!ExtractMember(state, chain, k))
+                return;
+    SetPixelRate(state, LongChain * Pixels);
+}
+
 // The same 50 pictures, each decoded once onto the one before in one pixel
-// area: the least work that showing the whole chain takes.
+// area: the decoder's work alone, without the blocks the host gets.
 void BM_DecodeEachOfAChainOf50Once(benchmark::State& state) {
     const std::vector<testing::SmssmArchivePicture> pictures = ChainPictures(LongChain);
     UseSmssmDecoderPath(PreferredSmssmDecoderPath());
@@ -253,6 +273,7 @@ BENCHMARK(BM_MemcpyPixelArea)->Unit(benchmark::kMillisecond);
 const bool decodeBenchmarks = RegisterDecodeBenchmarks();
 BENCHMARK(BM_ExtractLastOfAChainOf20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractAChainOf50InOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractEachOfAChainOf50Alone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeEachOfAChainOf50Once)->Unit(benchmark::kMillisecond);
 
 } // namespace
