@@ -161,11 +161,23 @@ TEST_F(SmssmChainKeep, EveryOrderGivesTheColdAnswers) {
     ExpectColdAnswers(shuffled);
 }
 
+// The colour goes back before the module's detach saves it (to the registry
+// that later host tests read, on Windows).
+struct ColourRestored {
+    const uint32_t saved = BackgroundColor.load();
+    ~ColourRestored() { BackgroundColor.store(saved); }
+};
+
 TEST_F(SmssmChainKeep, BackgroundColourDoesNotReachThePictures) {
+    ModuleSession module;
+    const ColourRestored restored;
     std::mt19937 random(11);
-    ExpectColdAnswers({0, 1, 3, 5, 6, 7, 2, 4},
-                      [&] { BackgroundColor.store(uint32_t(random()) & 0xFFFFFF); });
-    BackgroundColor.store(DefaultBackgroundColor);
+    for (size_t k : {0, 1, 3, 5, 6, 7, 2, 4}) {
+        BackgroundColor.store(uint32_t(random()) & 0xFFFFFF);
+        Bytes got;
+        ASSERT_EQ(ExtractInto(path_, Position(k), got), ResultOk);
+        EXPECT_EQ(got, cold_[k]) << "member " << k;
+    }
 }
 
 TEST_F(SmssmChainKeep, NextPictureAfterItsBaseIsReadAlone) {
