@@ -1,6 +1,8 @@
 // DecodeSmssmBlocks on a 1024 x 1024 picture (128 x 128 blocks) in five
 // mixes, each on every decoder path (BM_DecodePhotoLikeMix/avx2), memcpy of the same 3-MiB pixel
-// area for scale, and the extraction of the last picture of a chain of 20 through GetFile.
+// area for scale, the extraction of the last picture of a chain of 20 through
+// GetFile, and a chain of 50 shown in order against its pictures each
+// decoded once.
 #include "plugin/Exports.h"
 #include "plugin/ModuleEntry.h"
 #include "smssm/SmssmBlockDecoder.h"
@@ -164,36 +166,115 @@ void BM_MemcpyPixelArea(benchmark::State& state) {
     SetPixelRate(state, Pixels);
 }
 
-// Twenty pictures, each a difference on the one before; GetFile of the last
-// reads and decodes all twenty. The index is cached after the first call.
-void BM_ExtractLastOfAChainOf20(benchmark::State& state) {
+// `length` pictures, each a difference on the one before (a region moved
+// and recoloured, as in an animation). With linked false the difference
+// pictures name no base (differenceFlag 2): each is decoded alone, onto a
+// cleared block.
+std::vector<testing::SmssmArchivePicture> ChainPictures(uint16_t length, bool linked = true) {
     std::vector<testing::SmssmArchivePicture> pictures;
     SmssmPixels previous = Photo();
     pictures.push_back({testing::EncodeSmssmFullPicture(previous), 0});
-    for (uint16_t k = 1; k < 20; ++k) {
+    for (uint16_t k = 1; k < length; ++k) {
         SmssmPixels next = testing::MakeChangedPixels(previous, k);
-        pictures.push_back({testing::EncodeSmssmDifferencePicture(previous, next), k});
+        if (linked)
+            pictures.push_back({testing::EncodeSmssmDifferencePicture(previous, next), k});
+        else
+            pictures.push_back(
+                {testing::EncodeSmssmDifferencePicture(previous, next, {}, {2, 0, 0}), 0});
         previous = next;
     }
+    return pictures;
+}
+
+// An archive of those pictures, written once; the module attached and the
+// index cached before the measured loop.
+struct ChainArchive {
+    std::vector<testing::SmssmArchivePicture> pictures;
     testing::TempDir dir;
-    const std::string path = dir.Write("chain.dat", testing::WriteSmssmArchive(pictures));
-    const uint32_t position = testing::SmssmPictureOffset(pictures, 19);
+    std::string path;
+    explicit ChainArchive(uint16_t length, bool linked = true)
+        : pictures(ChainPictures(length, linked)),
+          path(dir.Write("chain.dat", testing::WriteSmssmArchive(pictures))) {}
+};
+
+bool ExtractMember(benchmark::State& state, const ChainArchive& chain, size_t k) {
+    platform::MemoryHandle handle = nullptr;
+    if (GetFile(chain.path.c_str(), testing::SmssmPictureOffset(chain.pictures, k), &handle,
+                FlagMemberToMemory, nullptr, 0) != ResultOk) {
+        state.SkipWithError("extraction failed");
+        return false;
+    }
+    platform::FreeMovable(handle);
+    return true;
+}
+
+// Twenty pictures, each a difference on the one before; GetFile of the last
+// composes the chain from its full picture. The index is cached after the
+// first call.
+void BM_ExtractLastOfAChainOf20(benchmark::State& state) {
+    const ChainArchive chain(20);
     ModuleSession module;
     UseSmssmDecoderPath(PreferredSmssmDecoderPath());
-    for (auto _ : state) {
-        platform::MemoryHandle handle = nullptr;
-        if (GetFile(path.c_str(), position, &handle, FlagMemberToMemory, nullptr, 0) != ResultOk) {
-            state.SkipWithError("extraction failed");
+    for (auto _ : state)
+        if (!ExtractMember(state, chain, 19))
             break;
-        }
-        platform::FreeMovable(handle);
-    }
     SetPixelRate(state, 20 * Pixels);
+}
+
+constexpr uint16_t LongChain = 50;
+
+// A host showing a chain of 50 picture by picture: GetFile of every member
+// in order, full picture first. The goal is at most twice the time of
+// decoding each picture once: BM_ExtractEachOfAChainOf50Alone through
+// GetFile, BM_DecodeEachOfAChainOf50Once the decoder alone.
+void BM_ExtractAChainOf50InOrder(benchmark::State& state) {
+    const ChainArchive chain(LongChain);
+    ModuleSession module;
+    UseSmssmDecoderPath(PreferredSmssmDecoderPath());
+    for (auto _ : state)
+        for (size_t k = 0; k < LongChain; ++k)
+            if (!ExtractMember(state, chain, k))
+                return;
+    SetPixelRate(state, LongChain * Pixels);
+}
+
+// The same 50 pictures with no links, each extracted once: every picture
+// decoded once into a block of its own, as the host gets it.
+void BM_ExtractEachOfAChainOf50Alone(benchmark::State& state) {
+    const ChainArchive chain(LongChain, false);
+    ModuleSession module;
+    UseSmssmDecoderPath(PreferredSmssmDecoderPath());
+    for (auto _ : state)
+        for (size_t k = 0; k < LongChain; ++k)
+            if (!ExtractMember(state, chain, k))
+                return;
+    SetPixelRate(state, LongChain * Pixels);
+}
+
+// The same 50 pictures, each decoded once onto the one before in one pixel
+// area: the decoder's work alone, without the blocks the host gets.
+void BM_DecodeEachOfAChainOf50Once(benchmark::State& state) {
+    const std::vector<testing::SmssmArchivePicture> pictures = ChainPictures(LongChain);
+    UseSmssmDecoderPath(PreferredSmssmDecoderPath());
+    Bytes pixels(AreaBytes);
+    for (auto _ : state)
+        for (const testing::SmssmArchivePicture& picture : pictures) {
+            const SmssmPictureHeader header = ReadSmssmPictureHeader(picture.bytes.data());
+            Result result =
+                DecodeSmssmBlocks(header, picture.bytes.data() + 8,
+                                  uint32_t(picture.bytes.size() - 8), pixels.data(), AreaBytes);
+            benchmark::DoNotOptimize(result);
+            benchmark::ClobberMemory();
+        }
+    SetPixelRate(state, LongChain * Pixels);
 }
 
 BENCHMARK(BM_MemcpyPixelArea)->Unit(benchmark::kMillisecond);
 const bool decodeBenchmarks = RegisterDecodeBenchmarks();
 BENCHMARK(BM_ExtractLastOfAChainOf20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractAChainOf50InOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractEachOfAChainOf50Alone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeEachOfAChainOf50Once)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -35,7 +35,21 @@ const ArchiveKindInfo& Archive::kind() const {
     return KindInfo(index_.kind());
 }
 
+// The identity is taken before the file is read, so that a change during an
+// extraction shows at the next one.
+void Archive::CheckKeptFile() {
+    if (index_.kind() != ArchiveKind::Smssm)
+        return;
+    platform::FileIdentity now;
+    const bool known = platform::QueryFileIdentity(path(), now);
+    if (!known || !lastExtractedKnown_ || !platform::SameFileIdentity(now, lastExtracted_))
+        index_.chainKeep().Release();
+    lastExtracted_ = now;
+    lastExtractedKnown_ = known;
+}
+
 Result Archive::Extract(uint32_t entryIndex, const DecodingContext& context, MovableBlock& block) {
+    CheckKeptFile();
     ArchiveFile file;
     Result result = ProduceMember(path(), index_, entryIndex, context, file, block);
     file.Close();

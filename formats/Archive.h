@@ -10,6 +10,7 @@
 #include "formats/MemberType.h"
 #include "payload/DecodingContext.h"
 #include "payload/DiffToBmp.h"
+#include "platform/Platform.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,7 +28,10 @@ public:
     uint32_t entryCount() const { return index_.count(); }
     const char* path() const { return path_ ? path_.get() : ""; }
 
-    // Member entryIndex as the plug-in's GetFile delivers it to memory.
+    // Member entryIndex as the plug-in's GetFile delivers it to memory. What
+    // the index keeps from one extraction for the next is dropped when the
+    // file at path is no longer the one it was kept from, as the plug-in's
+    // cache drops its index.
     Result Extract(uint32_t entryIndex, const DecodingContext& context, MovableBlock& block);
     // The same bytes and result, and for a member delivered as the BMP file
     // of a DIFF image the pixels its copies painted in paintMask; for every
@@ -39,8 +43,13 @@ public:
     Result Classify(uint32_t entryIndex, MemberType& type) const;
 
 private:
+    // What the chain keep needs to stay true to the file.
+    void CheckKeptFile();
+
     std::unique_ptr<char[]> path_;
     ArchiveIndex index_;
+    platform::FileIdentity lastExtracted_; // the file at path_ at the last SMSSM extraction
+    bool lastExtractedKnown_ = false;
 };
 
 } // namespace quorlend

@@ -10,6 +10,7 @@ void ArchiveIndex::Release() {
     platform::FreeFixed(entries_);
     entries_ = nullptr;
     count_ = 0;
+    chainKeep_.Release();
 }
 
 void ArchiveIndex::TakeFrom(ArchiveIndex& other) {
@@ -19,6 +20,7 @@ void ArchiveIndex::TakeFrom(ArchiveIndex& other) {
     entries_ = other.entries_;
     count_ = other.count_;
     kind_ = other.kind_;
+    chainKeep_.TakeFrom(other.chainKeep_);
     other.entries_ = nullptr;
     other.count_ = 0;
 }

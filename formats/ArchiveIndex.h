@@ -1,9 +1,11 @@
 #pragma once
 // An archive's index: the entry of every member, as the kind's index case
-// wrote them, in one fixed block. The plug-in's cache keeps one of these for
-// the archive asked about most recently; the tool keeps one per archive open.
+// wrote them, in one fixed block, and what extraction keeps of its members
+// from one call to the next. The plug-in's cache keeps one of these for the
+// archive asked about most recently; the tool keeps one per archive open.
 #include "common/FileInfo.h"
 #include "common/Result.h"
+#include "formats/SmssmChainKeep.h"
 
 #include <cstdint>
 
@@ -27,19 +29,23 @@ public:
     ~ArchiveIndex() { Release(); }
 
     void Release();
-    // Takes other's table; other is left empty.
+    // Takes other's table and keep; other is left empty.
     void TakeFrom(ArchiveIndex& other);
 
     const ArchiveEntry* entries() const { return entries_; }
     uint32_t count() const { return count_; }
     // The kind the probe found (every entry says it too, when there is one).
     ArchiveKind kind() const { return kind_; }
+    // The last SMSSM picture composed from these entries that is another's
+    // base; empty for the other kinds.
+    SmssmChainKeep& chainKeep() { return chainKeep_; }
 
 private:
     friend Result BuildArchiveIndex(const char* path, ArchiveIndex& index);
     ArchiveEntry* entries_ = nullptr; // fixed block, zero-filled, or null
     uint32_t count_ = 0;
     ArchiveKind kind_ = ArchiveKind::Smssm;
+    SmssmChainKeep chainKeep_;
 };
 
 // Probes path, allocates a table for its members and lets the kind fill it.

@@ -6,6 +6,7 @@
 #include "common/FileInfo.h"
 #include "common/MovableBlock.h"
 #include "common/Result.h"
+#include "formats/SmssmChainKeep.h"
 #include "payload/DecodingContext.h"
 
 #include <cstdint>
@@ -23,14 +24,15 @@ using IndexFn = Result (*)(const ArchiveFile& file, uint32_t archiveSize, uint32
                            ArchiveEntry* entries);
 
 // What a kind's step gets from the extraction frame: the open archive, the
-// entry table (read only), the index of the member wanted and the settings
-// the decoding takes.
+// entry table (read only), the index of the member wanted, the settings the
+// decoding takes and the index's chain keep (SMSSM; null for none).
 struct MemberSource {
     const ArchiveFile& file;
     const ArchiveEntry* entries;
     uint32_t entryCount;
     uint32_t entryIndex;
     const DecodingContext& context;
+    SmssmChainKeep* chainKeep;
 
     const FileInfo& info() const { return entries[entryIndex].info; }
 };

@@ -14,7 +14,7 @@ bool FindEntryAt(const ArchiveIndex& index, uint32_t position, uint32_t& entryIn
     return false;
 }
 
-Result ProduceMember(const char* path, const ArchiveIndex& index, uint32_t entryIndex,
+Result ProduceMember(const char* path, ArchiveIndex& index, uint32_t entryIndex,
                      const DecodingContext& context, ArchiveFile& file, MovableBlock& block) {
     QUORLEND_CHECK(entryIndex < index.count());
     const ArchiveEntry& entry = index.entries()[entryIndex];
@@ -23,7 +23,8 @@ Result ProduceMember(const char* path, const ArchiveIndex& index, uint32_t entry
         return ResultNoMemory;
     if (file.Open(path) != ResultOk)
         return ResultReadError;
-    const MemberSource source{file, index.entries(), index.count(), entryIndex, context};
+    const MemberSource source{file,       index.entries(), index.count(),
+                              entryIndex, context,         &index.chainKeep()};
     Result result = kind.produce(source, block);
     QUORLEND_CHECK(result != ResultOk || block);
     return result;

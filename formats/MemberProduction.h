@@ -15,10 +15,11 @@ namespace quorlend {
 bool FindEntryAt(const ArchiveIndex& index, uint32_t position, uint32_t& entryIndex);
 
 // Produces entry entryIndex of index, read from the archive at path, into
-// block. The kind of the entry decides the step. The caller owns file and
-// block so that it decides the order in which they are released; on ResultOk
-// block holds the member, unlocked or locked once.
-Result ProduceMember(const char* path, const ArchiveIndex& index, uint32_t entryIndex,
+// block. The kind of the entry decides the step, which may use and renew
+// what the index keeps (its chain keep). The caller owns file and block so
+// that it decides the order in which they are released; on ResultOk block
+// holds the member, unlocked or locked once.
+Result ProduceMember(const char* path, ArchiveIndex& index, uint32_t entryIndex,
                      const DecodingContext& context, ArchiveFile& file, MovableBlock& block);
 
 } // namespace quorlend

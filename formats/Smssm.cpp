@@ -46,6 +46,15 @@ Result MeasureChain(const ArchiveEntry* entries, uint32_t entryCount, uint32_t e
     return ResultOk;
 }
 
+// Whether a picture is drawn on entry entryIndex: only then is it worth
+// keeping.
+bool IsBaseOfAnother(const ArchiveEntry* entries, uint32_t entryCount, uint32_t entryIndex) {
+    for (uint32_t i = 0; i < entryCount; ++i)
+        if (entries[i].baseIndex >= 0 && uint32_t(entries[i].baseIndex) == entryIndex)
+            return true;
+    return false;
+}
+
 void FillEntry(ArchiveEntry& entry, uint32_t offset, uint32_t compsize,
                const uint8_t* pictureHeader, uint16_t referenceNumber) {
     const SmssmPictureHeader header = ReadSmssmPictureHeader(pictureHeader);
@@ -135,7 +144,7 @@ Result IndexSmssm(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
 
 Result ComposeSmssmEntry(uint8_t* bmpFile, uint32_t bmpLength, uint32_t entryIndex,
                          const ArchiveEntry* entries, uint32_t entryCount,
-                         const ArchiveFile& archiveFile) {
+                         const ArchiveFile& archiveFile, SmssmChainKeep* keep) {
     if (bmpLength < BmpHeaderSize)
         return ResultUnknownFormat; // a wrapped filesize: no room for the header
     uint32_t depth = 0;
@@ -144,23 +153,51 @@ Result ComposeSmssmEntry(uint8_t* bmpFile, uint32_t bmpLength, uint32_t entryInd
         return result;
 
     // The chain, full picture first. depth <= entryCount, and a table of
-    // entryCount entries fits 32 bits, so depth stored pictures do too.
+    // entryCount entries fits 32 bits, so depth stored pictures do too. A
+    // kept picture on the chain (at most once: the chain has no loop) saves
+    // the levels up to it.
     ScratchBlock chainBlock;
     if (!chainBlock.Allocate(depth * uint32_t(sizeof(SmssmStoredPicture))))
         return ResultNoMemory;
     auto* chain = static_cast<SmssmStoredPicture*>(static_cast<void*>(chainBlock.data()));
+    uint32_t keptLevels = 0;
     uint32_t index = entryIndex;
     for (uint32_t level = depth; level > 0; --level) {
         chain[level - 1] = {entries[index].info.position, entries[index].info.compsize};
+        if (keep && keep->Holds(index, bmpLength) && keptLevels == 0)
+            keptLevels = level;
         index = uint32_t(entries[index].baseIndex); // the last step reads -1, unused
     }
-    return ComposeSmssmPicture(bmpFile, bmpLength, entries[entryIndex].info.filesize, chain, depth,
-                               archiveFile);
+    const uint32_t statedSize = entries[entryIndex].info.filesize;
+    const bool isBase = keep && IsBaseOfAnother(entries, entryCount, entryIndex);
+
+    if (keptLevels == 0) {
+        result = ComposeSmssmPicture(bmpFile, bmpLength, statedSize, chain, 0, depth, archiveFile);
+        if (result == ResultOk && isBase)
+            keep->Keep(entryIndex, bmpFile, bmpLength);
+        return result;
+    }
+    if (!isBase) {
+        // The kept picture stays for the chain's other pictures.
+        std::memcpy(bmpFile, keep->bytes(), bmpLength);
+        return ComposeSmssmPicture(bmpFile, bmpLength, statedSize, chain, keptLevels, depth,
+                                   archiveFile);
+    }
+    // The member becomes the kept picture: composed on in place, then copied.
+    result = ComposeSmssmPicture(keep->bytes(), keep->length(), statedSize, chain, keptLevels,
+                                 depth, archiveFile);
+    if (result != ResultOk) {
+        keep->Forget();
+        return result;
+    }
+    keep->Relabel(entryIndex);
+    std::memcpy(bmpFile, keep->bytes(), bmpLength);
+    return ResultOk;
 }
 
 Result ComposeSmssmMember(const MemberSource& source, MovableBlock& block) {
     return ComposeSmssmEntry(block.bytes(), block.size(), source.entryIndex, source.entries,
-                             source.entryCount, source.file);
+                             source.entryCount, source.file, source.chainKeep);
 }
 
 } // namespace quorlend

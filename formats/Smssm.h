@@ -14,10 +14,14 @@ Result IndexSmssm(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
 // base pictures, into bmpFile[0, bmpLength) (ComposeSmssmPicture). Besides
 // what the composition refuses, ResultUnknownFormat for an index or base
 // index outside the table and a chain that returns to a picture already on it,
-// before anything is read.
+// before anything is read. With a keep (which must belong to these entries),
+// a picture kept from the chain is composed on instead of the levels up to
+// it, and the member is kept when another picture is drawn on it; the bytes
+// are those of a composition without a keep, and a keep that cannot get its
+// block keeps nothing but fails nothing.
 Result ComposeSmssmEntry(uint8_t* bmpFile, uint32_t bmpLength, uint32_t entryIndex,
                          const ArchiveEntry* entries, uint32_t entryCount,
-                         const ArchiveFile& archiveFile);
+                         const ArchiveFile& archiveFile, SmssmChainKeep* keep = nullptr);
 // The extraction step: the member into the frame's block of its filesize.
 Result ComposeSmssmMember(const MemberSource& source, MovableBlock& block);
 

@@ -8,6 +8,8 @@
 // per picture a signed base index byte and a 16-bit little-endian stored
 // length; the rest is the archive file, whose pictures lie one after another
 // from offset 0 with the stored lengths (cut at the end of the input).
+// Then every entry in table order and the chosen one again, each composed
+// with one chain keep and without: the two answers must be the same.
 #include "common/ArchiveFile.h"
 #include "common/BmpFile.h"
 #include "common/ByteOrder.h"
@@ -17,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -72,6 +75,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (result == ResultOk)
             Require(bmpLength >= BmpHeaderSize && bmp[0] == 'B' && bmp[1] == 'M',
                     "a composed picture without its BMP header");
+    }
+    {
+        ArchiveFile file;
+        Require(file.Open(path.c_str()) == ResultOk, "cannot open the input file");
+        SmssmChainKeep keep;
+        for (uint32_t step = 0; step <= count; ++step) {
+            const uint32_t e = step < count ? step : entryIndex % count;
+            const uint32_t filesize = entries[e].info.filesize;
+            const uint32_t length = filesize > shortfall ? filesize - shortfall : 0;
+            if (length > MaxAllocation)
+                continue;
+            std::unique_ptr<uint8_t[]> cold(new uint8_t[length ? length : 1]);
+            std::unique_ptr<uint8_t[]> kept(new uint8_t[length ? length : 1]);
+            const Result coldResult =
+                ComposeSmssmEntry(cold.get(), length, e, entries.data(), count, file);
+            const Result keptResult =
+                ComposeSmssmEntry(kept.get(), length, e, entries.data(), count, file, &keep);
+            Require(coldResult == keptResult, "a kept picture changed the answer's code");
+            if (coldResult == ResultOk)
+                Require(std::memcmp(cold.get(), kept.get(), length) == 0,
+                        "a kept picture changed the answer's bytes");
+        }
     }
     RequireNothingAlive();
     return 0;

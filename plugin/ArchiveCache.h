@@ -44,6 +44,8 @@ public:
     // session alone.
     Result Use(const PathChar* path);
     const ArchiveIndex& index() const { return *index_; }
+    // For the member's production, which renews what the index keeps.
+    ArchiveIndex& index() { return *index_; }
     const ArchiveEntry* entries() const { return index_->entries(); }
     uint32_t entryCount() const { return index_->count(); }
     void Leave();
@@ -51,7 +53,7 @@ public:
 private:
     bool held_ = false;
     ArchiveIndex uncached_;
-    const ArchiveIndex* index_ = &uncached_;
+    ArchiveIndex* index_ = &uncached_;
 };
 
 // For tests and the tool: what the cache holds now (taken under the lock).

@@ -51,11 +51,11 @@ Result ComposeLevel(uint8_t* bmpFile, uint32_t bmpLength, uint32_t statedSize,
 } // namespace
 
 Result ComposeSmssmPicture(uint8_t* bmpFile, uint32_t bmpLength, uint32_t statedSize,
-                           const SmssmStoredPicture* chain, uint32_t depth,
+                           const SmssmStoredPicture* chain, uint32_t firstLevel, uint32_t depth,
                            const ArchiveFile& archiveFile) {
     if (bmpLength < BmpHeaderSize)
         return ResultUnknownFormat; // a wrapped filesize: no room for the header
-    for (uint32_t level = 0; level < depth; ++level) {
+    for (uint32_t level = firstLevel; level < depth; ++level) {
         Result result =
             ComposeLevel(bmpFile, bmpLength, statedSize, chain[level], archiveFile, level == 0);
         if (result != ResultOk)

@@ -16,18 +16,20 @@ struct SmssmStoredPicture {
     uint32_t size;
 };
 
-// Composes chain[0, depth) (the full picture first, the picture wanted last)
-// from archiveFile into bmpFile, the caller's block of bmpLength bytes, with
-// statedSize as the file size in its header (the member's listed size, which
-// is the block's). Each picture's grid comes from
-// its own header; the header written is the last picture's. ResultOk with the
-// whole BMP file; ResultNoMemory or ResultReadError from the step that
-// failed; ResultUnknownFormat for a block too small for the BMP header, a
-// picture shorter than its header or a block stream shorter than its flags
-// call for. On failure the block may hold part of the chain; the caller
-// releases it. Never writes outside bmpFile[0, bmpLength).
+// Composes chain[firstLevel, depth) (the full picture first, the picture
+// wanted last) from archiveFile into bmpFile, the caller's block of bmpLength
+// bytes, with statedSize as the file size in its header (the member's listed
+// size). Levels below firstLevel are already composed in the block (a kept
+// picture); with firstLevel 0 the chain starts on whatever the block holds.
+// Each picture's grid comes from its own header; the header written is the
+// last picture's. ResultOk with the whole BMP file; ResultNoMemory or
+// ResultReadError from the step that failed; ResultUnknownFormat for a block
+// too small for the BMP header, a picture shorter than its header or a block
+// stream shorter than its flags call for. On failure the block may hold part
+// of the chain; the caller releases it. Never writes outside
+// bmpFile[0, bmpLength).
 Result ComposeSmssmPicture(uint8_t* bmpFile, uint32_t bmpLength, uint32_t statedSize,
-                           const SmssmStoredPicture* chain, uint32_t depth,
+                           const SmssmStoredPicture* chain, uint32_t firstLevel, uint32_t depth,
                            const ArchiveFile& archiveFile);
 
 } // namespace quorlend

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -190,8 +191,12 @@ protected:
     // Fails the n-th call of each operation in turn for n = 1, 2, ... until
     // the armed failure no longer fires. `call` runs the export with the
     // host's handle variable; `probePhases` is how many probe chains run
-    // before the steps of the operation under test.
-    template <typename Call> void Sweep(bool warmCache, uint32_t probePhases, Call call) {
+    // before the steps of the operation under test. With keptAllocation_ set,
+    // that allocation is the kept picture's block, which the extraction gets
+    // over: it delivers cleanBytes_ all the same. primeKeep_ runs after the
+    // warm cache's listing. Returns the failure points per kind.
+    template <typename Call>
+    testing::SweepCounts Sweep(bool warmCache, uint32_t probePhases, Call call) {
         const std::vector<testing::FaultKind>& kinds = testing::HostCallFaults();
         std::vector<uint32_t> probeCalls;
         for (const testing::FaultKind& kind : kinds)
@@ -206,6 +211,7 @@ protected:
                 module.emplace();
                 if (warmCache) {
                     ASSERT_EQ(List(path_).size(), 2u);
+                    primeKeep_();
                 }
             },
             [&](const testing::FailurePoint& point) {
@@ -215,13 +221,20 @@ protected:
                 EXPECT_EQ(faults::OpenFiles(), filesBefore);
                 module.reset();
                 const bool outputUntouched = handle == Sentinel;
+                Bytes delivered;
                 if (!outputUntouched)
-                    testing::TakeBlock(handle);
+                    delivered = testing::TakeBlock(handle);
                 // Detach has released the cached index; nothing else may live.
                 EXPECT_EQ(faults::LiveBlocks(), blocksBefore);
                 const std::string where = testing::Describe(point);
                 if (!fired) {
                     EXPECT_EQ(result, ResultOk) << where;
+                    return;
+                }
+                if (point.operation == faults::Operation::Allocation &&
+                    point.call == keptAllocation_) {
+                    EXPECT_EQ(result, ResultOk) << where;
+                    EXPECT_EQ(delivered, cleanBytes_) << where;
                     return;
                 }
                 EXPECT_TRUE(outputUntouched) << where;
@@ -237,6 +250,18 @@ protected:
                     << ": no step beyond the probes was failed";
             }
         }
+        return counts;
+    }
+
+    // Calls of `operation` the extraction of position makes with the cache
+    // warm and the keep primed, and the bytes it delivers.
+    uint32_t CleanExtraction(uint32_t position, faults::Operation operation) {
+        ModuleSession module;
+        EXPECT_EQ(List(path_).size(), 2u);
+        primeKeep_();
+        faults::Disarm();
+        cleanBytes_ = Extract(path_, position);
+        return faults::Calls(operation);
     }
 
     static size_t KindIndex(const std::vector<testing::FaultKind>& kinds,
@@ -255,6 +280,9 @@ protected:
     std::vector<SmssmArchivePicture> pictures_;
     std::string path_;
     uint32_t position_ = 0;
+    std::function<void()> primeKeep_ = [] {};
+    uint32_t keptAllocation_ = 0; // none
+    Bytes cleanBytes_;
 };
 
 TEST_F(SmssmExportFaults, ListingOfAnArchiveNotYetIndexed) {
@@ -269,6 +297,35 @@ TEST_F(SmssmExportFaults, ExtractionFromTheCachedIndex) {
 
 TEST_F(SmssmExportFaults, ExtractionThatLoadsTheIndexFirst) {
     Sweep(false, 2, [&](platform::MemoryHandle& handle) { return ExtractMember(handle); });
+}
+
+// The full picture, which the other is drawn on, is kept after it is
+// composed: the member block and its lock, the chain array, the scratch
+// buffer, then the kept picture's block, the call's last allocation.
+TEST_F(SmssmExportFaults, ExtractionOfABaseGetsOverTheKeepsBlock) {
+    const uint32_t position = testing::SmssmPictureOffset(pictures_, 0);
+    keptAllocation_ = CleanExtraction(position, faults::Operation::Allocation);
+    ASSERT_EQ(keptAllocation_, 4u);
+    Sweep(true, 1, [&](platform::MemoryHandle& handle) {
+        return GetFile(path_.c_str(), position, &handle, FlagMemberToMemory, nullptr, 0);
+    });
+}
+
+// With the full picture kept, the difference picture is the only one read:
+// one seek and one read beyond the probe chain's, and its allocations the
+// member block, the chain array and its scratch buffer.
+TEST_F(SmssmExportFaults, ExtractionOnTheKeptBaseReadsOnePicture) {
+    primeKeep_ = [&] { Extract(path_, testing::SmssmPictureOffset(pictures_, 0)); };
+    EXPECT_EQ(CleanExtraction(position_, faults::Operation::Allocation), 3u);
+    const testing::SweepCounts counts =
+        Sweep(true, 1, [&](platform::MemoryHandle& handle) { return ExtractMember(handle); });
+    const std::vector<testing::FaultKind>& kinds = testing::HostCallFaults();
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        const faults::Operation op = kinds[k].operation;
+        if (op == faults::Operation::Seek || op == faults::Operation::Read) {
+            EXPECT_EQ(counts.perKind[k], ProbeChainCalls(op) + 1) << faults::OperationName(op);
+        }
+    }
 }
 
 } // namespace
