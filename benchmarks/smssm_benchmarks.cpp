@@ -223,12 +223,9 @@ void BM_ExtractLastOfAChainOf20(benchmark::State& state) {
 
 constexpr uint16_t LongChain = 50;
 
-// A host showing a chain of 50 picture by picture: GetFile of every member
-// in order, full picture first. The goal is at most twice the time of
-// decoding each picture once: BM_ExtractEachOfAChainOf50Alone through
-// GetFile, BM_DecodeEachOfAChainOf50Once the decoder alone.
-void BM_ExtractAChainOf50InOrder(benchmark::State& state) {
-    const ChainArchive chain(LongChain);
+// GetFile of every member of the archive in order, full picture first.
+void ExtractEveryMemberInOrder(benchmark::State& state, bool linked) {
+    const ChainArchive chain(LongChain, linked);
     ModuleSession module;
     UseSmssmDecoderPath(PreferredSmssmDecoderPath());
     for (auto _ : state)
@@ -238,17 +235,17 @@ void BM_ExtractAChainOf50InOrder(benchmark::State& state) {
     SetPixelRate(state, LongChain * Pixels);
 }
 
+// A host showing a chain of 50 picture by picture. The goal is at most
+// twice the time of decoding each picture once: BM_ExtractEachOfAChainOf50Alone
+// through GetFile, BM_DecodeEachOfAChainOf50Once the decoder alone.
+void BM_ExtractAChainOf50InOrder(benchmark::State& state) {
+    ExtractEveryMemberInOrder(state, true);
+}
+
 // The same 50 pictures with no links, each extracted once: every picture
 // decoded once into a block of its own, as the host gets it.
 void BM_ExtractEachOfAChainOf50Alone(benchmark::State& state) {
-    const ChainArchive chain(LongChain, false);
-    ModuleSession module;
-    UseSmssmDecoderPath(PreferredSmssmDecoderPath());
-    for (auto _ : state)
-        for (size_t k = 0; k < LongChain; ++k)
-            if (!ExtractMember(state, chain, k))
-                return;
-    SetPixelRate(state, LongChain * Pixels);
+    ExtractEveryMemberInOrder(state, false);
 }
 
 // The same 50 pictures, each decoded once onto the one before in one pixel
