@@ -69,17 +69,9 @@ Surface PictureSurface(const Pixels& pixels) {
     return surface;
 }
 
-cairo_status_t WriteToFd(void* closure, const unsigned char* data, unsigned int length) {
-    const int fd = *static_cast<int*>(closure);
-    while (length > 0) {
-        ssize_t n = ::write(fd, data, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return CAIRO_STATUS_WRITE_ERROR;
-        data += n;
-        length -= unsigned(n);
-    }
+cairo_status_t AppendToVector(void* closure, const unsigned char* data, unsigned int length) {
+    auto& png = *static_cast<std::vector<uint8_t>*>(closure);
+    png.insert(png.end(), data, data + length);
     return CAIRO_STATUS_SUCCESS;
 }
 
@@ -246,12 +238,12 @@ void ContactSheet::AddMissing(const std::string& name, const std::string& why) {
     DrawLabel(cell, name, why);
 }
 
-bool ContactSheet::WritePng(int fd) {
+bool ContactSheet::EncodePng(std::vector<uint8_t>& png) {
     if (!drawing_ || cairo_status(drawing_->cr.get()) != CAIRO_STATUS_SUCCESS)
         return false;
     cairo_surface_flush(drawing_->surface.get());
-    errno = 0;
-    return cairo_surface_write_to_png_stream(drawing_->surface.get(), WriteToFd, &fd) ==
+    png.clear();
+    return cairo_surface_write_to_png_stream(drawing_->surface.get(), AppendToVector, &png) ==
            CAIRO_STATUS_SUCCESS;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quorlend::tool {
 
@@ -85,9 +86,8 @@ public:
     // Characters of the text drawn so far that no installed font has.
     uint32_t unknownGlyphs() const { return unknownGlyphs_; }
 
-    // Writes the sheet as a PNG file to the open file descriptor. False
-    // when the drawing failed or a write did (errno tells which write).
-    bool WritePng(int fd);
+    // The sheet as a PNG file; false when the drawing failed.
+    bool EncodePng(std::vector<uint8_t>& png);
 
 private:
     struct Drawing;

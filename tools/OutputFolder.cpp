@@ -63,6 +63,15 @@ std::string OutputFolder::OpenChosen(const std::string& path) {
     return "";
 }
 
+std::string OutputFolder::OpenExisting(const std::string& path) {
+    const int fd = ::open(path.c_str(), FolderFlags);
+    if (fd < 0)
+        return std::strerror(errno);
+    *this = OutputFolder();
+    fd_ = fd;
+    return "";
+}
+
 std::string OutputFolder::OpenInside(const OutputFolder& parent, const std::string& name) {
     if (::mkdirat(parent.fd_, name.c_str(), 0777) != 0 && errno != EEXIST)
         return std::strerror(errno);

@@ -20,6 +20,9 @@ public:
     // The folder the user chose, made with its parents when missing. It may
     // be reached through links: that is the user's choice. "" or the reason.
     std::string OpenChosen(const std::string& path);
+    // A folder that exists already (followed through links, the user's
+    // choice). "" or the reason.
+    std::string OpenExisting(const std::string& path);
     // The folder name inside parent, made when missing; an existing entry
     // that is a link or no folder is refused. "" or the reason.
     std::string OpenInside(const OutputFolder& parent, const std::string& name);

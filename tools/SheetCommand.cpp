@@ -5,49 +5,36 @@
 #include "common/Result.h"
 #include "formats/Archive.h"
 #include "formats/MemberType.h"
+#include "tools/ArchiveOpening.h"
 #include "tools/BmpPixels.h"
+#include "tools/Console.h"
 #include "tools/ContactSheet.h"
 #include "tools/MemberNames.h"
+#include "tools/OutputFolder.h"
+#include "tools/ShownText.h"
+#include "tools/UsageError.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <glib.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace quorlend {
 namespace {
 
-const char Usage[] = "usage: quorlend sheet ARCHIVE -o SHEET.png\n";
+constexpr char Help[] = "usage: quorlend sheet ARCHIVE -o SHEET.png\n"
+                        "  Draws every picture of the archive as a labelled thumbnail on one\n"
+                        "  PNG file (at most 400 of them).\n";
 
 // DIFF sprites are laid on the thumbnails' own neutral ground rather than
 // the user's background colour, so their shape shows on the sheet.
 // (0xRRGGBB is the module's blue | green << 8 | red << 16.)
 constexpr uint32_t SpriteGround = tool::ThumbnailBackground;
 
-int BadUsage(const char* problem) {
-    if (problem)
-        std::fprintf(stderr, "quorlend: %s\n", problem);
-    std::fputs(Usage, stderr);
-    return 2;
-}
-
-// Control characters from an archive would reach the terminal, or break a
-// label; they show as '?'.
-std::string Printable(std::string text) {
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
-    return text;
-}
-
 std::string MemberLabel(const ArchiveEntry& entry) {
-    return Printable(tool::NameToUtf8(entry.info.filename, FileInfoNameLength).text);
+    return tool::ShownText(tool::NameToUtf8(entry.info.filename, FileInfoNameLength).text);
 }
 
 // A file name as UTF-8 text to draw: the bytes of a path need not be.
@@ -55,28 +42,12 @@ std::string DrawableText(const std::string& bytes) {
     char* valid = g_utf8_make_valid(bytes.c_str(), gssize(bytes.size()));
     std::string text = valid ? valid : "";
     g_free(valid);
-    return Printable(text);
+    return tool::ShownText(text);
 }
 
 std::string BaseName(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The system's words for a file that cannot be opened or is a folder; the
-// archive readers would only say that they cannot read it.
-bool CheckReadableFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    int error = fd < 0 ? errno : 0;
-    struct stat info;
-    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
-        error = EISDIR;
-    if (fd >= 0)
-        ::close(fd);
-    if (error == 0)
-        return true;
-    std::fprintf(stderr, "quorlend: cannot open '%s': %s\n", path.c_str(), std::strerror(error));
-    return false;
 }
 
 struct PictureMember {
@@ -110,30 +81,27 @@ bool DrawPicture(Archive& archive, const PictureMember& member, tool::ContactShe
     return true;
 }
 
-// Writes the sheet under a temporary name beside the target and renames it
-// into place, so that a link of that name is replaced, never followed, and a
-// failed run leaves no half-written file.
-bool WriteSheet(tool::ContactSheet& sheet, const std::string& target) {
+// The sheet is written as every file of the tool is: under a temporary name
+// in its folder, then renamed into place, so that a link of that name is
+// replaced and a failed run leaves nothing half-written.
+bool WriteSheet(tool::ContactSheet& sheet, const std::string& target, tool::Console& console) {
     const size_t slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
-    std::string temporary = folder + "/.quorlend-sheet-XXXXXX";
-    int fd = ::mkstemp(temporary.data());
-    int error = fd < 0 ? errno : 0;
-    if (fd >= 0) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        if (::fchmod(fd, 0666 & ~mask) != 0 || !sheet.WritePng(fd))
-            error = errno ? errno : EIO;
-        if (::close(fd) != 0 && error == 0)
-            error = errno;
-        if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
-            error = errno;
-        if (error != 0)
-            ::unlink(temporary.c_str());
-    }
-    if (error == 0)
+    const std::string folderPath = slash == std::string::npos ? "."
+                                   : slash == 0               ? "/"
+                                                              : target.substr(0, slash);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::vector<uint8_t> png;
+    tool::OutputFolder folder;
+    std::string why = name.empty() ? std::strerror(EISDIR) : "";
+    if (why.empty() && !sheet.EncodePng(png))
+        why = "the drawing failed";
+    if (why.empty())
+        why = folder.OpenExisting(folderPath);
+    if (why.empty())
+        why = folder.WriteFile(name, png.data(), uint32_t(png.size()));
+    if (why.empty())
         return true;
-    std::fprintf(stderr, "quorlend: cannot write '%s': %s\n", target.c_str(), std::strerror(error));
+    console.Error("cannot write '" + tool::ShownText(target) + "': " + why);
     return false;
 }
 
@@ -146,41 +114,34 @@ int RunSheetCommand(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "-o") {
             if (++i == argc)
-                return BadUsage("-o needs a file name");
+                return tool::UsageError("-o needs a file name");
             if (haveSheet)
-                return BadUsage("-o given twice");
+                return tool::UsageError("-o given twice");
             sheetPath = argv[i];
             haveSheet = true;
+        } else if (arg == "-h" || arg == "--help") {
+            return std::fputs(Help, stdout), 0;
         } else if (arg.size() > 1 && arg[0] == '-') {
-            return BadUsage(("unknown option '" + arg + "'").c_str());
+            return tool::UsageError("sheet: unknown option '" + tool::ShownText(arg) + "'");
         } else if (haveArchive) {
-            return BadUsage("sheet takes one archive");
+            return tool::UsageError("sheet takes one archive");
         } else {
             archivePath = arg;
             haveArchive = true;
         }
     }
     if (!haveArchive)
-        return BadUsage(nullptr);
+        return tool::UsageError("sheet needs an archive");
     if (!haveSheet)
-        return BadUsage("sheet needs -o SHEET.png");
+        return tool::UsageError("sheet needs -o SHEET.png");
     if (sheetPath.empty())
-        return BadUsage("-o needs a file name");
+        return tool::UsageError("-o needs a file name");
 
-    if (!CheckReadableFile(archivePath))
-        return 1;
+    tool::Console console;
     Archive archive;
-    Result result = archive.Open(archivePath.c_str());
-    if (result == ResultUnknownFormat) {
-        std::fprintf(stderr, "quorlend: '%s' is not an SMSSM, VAF, BIN or VCT archive\n",
-                     archivePath.c_str());
+    if (tool::OpenArchiveFile(archivePath, archive, console, false) != tool::OpenOutcome::Opened)
         return 1;
-    }
-    if (result != ResultOk) {
-        std::fprintf(stderr, "quorlend: cannot read '%s': %s (code %d)\n", archivePath.c_str(),
-                     ResultMeaning(result), int(result));
-        return 1;
-    }
+    Result result = ResultOk;
 
     int failures = 0;
     std::vector<PictureMember> pictures;
@@ -225,7 +186,7 @@ int RunSheetCommand(int argc, char** argv) {
                      "quorlend: %u characters of the labels are in no installed font (for "
                      "Japanese names install fonts-ipafont-gothic)\n",
                      unsigned(sheet.unknownGlyphs()));
-    if (!WriteSheet(sheet, sheetPath))
+    if (!WriteSheet(sheet, sheetPath, console))
         return 1;
     return failures ? 1 : 0;
 }

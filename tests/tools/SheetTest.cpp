@@ -285,7 +285,7 @@ Bytes Text(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
 
-const char SheetUsage[] = "usage: quorlend sheet ARCHIVE -o SHEET.png\n";
+const char SheetUsage[] = "Try 'quorlend --help' for more information.\n";
 
 struct SheetFailure {
     std::vector<std::string> args; // @-paths set up below
@@ -310,7 +310,7 @@ TEST_F(ToolTest, SheetFailuresHaveTheirStatusAndMessageAndWriteNothing) {
     };
     const std::string usage = SheetUsage;
     const SheetFailure cases[] = {
-        {{"sheet"}, 2, usage},
+        {{"sheet"}, 2, "quorlend: sheet needs an archive\n" + usage},
         {{"sheet", "@bin"}, 2, "quorlend: sheet needs -o SHEET.png\n" + usage},
         {{"sheet", "@bin", "-o"}, 2, "quorlend: -o needs a file name\n" + usage},
         {{"sheet", "@bin", "-o", ""}, 2, "quorlend: -o needs a file name\n" + usage},
@@ -318,7 +318,9 @@ TEST_F(ToolTest, SheetFailuresHaveTheirStatusAndMessageAndWriteNothing) {
         {{"sheet", "@bin", "@bin", "-o", "s.png"},
          2,
          "quorlend: sheet takes one archive\n" + usage},
-        {{"sheet", "-x", "@bin", "-o", "s.png"}, 2, "quorlend: unknown option '-x'\n" + usage},
+        {{"sheet", "-x", "@bin", "-o", "s.png"},
+         2,
+         "quorlend: sheet: unknown option '-x'\n" + usage},
         {{"sheet", "@missing", "-o", "s.png"},
          1,
          "quorlend: cannot open '@missing': No such file or directory\n"},
@@ -359,12 +361,9 @@ protected:
         EXPECT_TRUE(sheet.Begin(1, "header"));
         EXPECT_TRUE(sheet.AddPicture(picture, name, "detail"));
         unknownGlyphs_ = sheet.unknownGlyphs();
-        const std::string path = folder_.PathOf("sheet.png");
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        EXPECT_GE(fd, 0);
-        EXPECT_TRUE(sheet.WritePng(fd));
-        ::close(fd);
-        return ReadPng(path);
+        std::vector<uint8_t> png;
+        EXPECT_TRUE(sheet.EncodePng(png));
+        return ReadPng(folder_.Write("sheet.png", png));
     }
     static tool::Pixels Solid(uint32_t width, uint32_t height) {
         tool::Pixels p;
