@@ -17,12 +17,22 @@ rm -rf "$samples"
 # that file beside its samples rather than in the user's settings.
 export XDG_CONFIG_HOME="$top/$samples/config"
 build/native/tests/support/quorlend-samples "$samples" >/dev/null
+quorlend=build/native/tools/quorlend
 for archive in "$samples"/sample.*; do
-    echo "== quorlend list $archive"
-    build/native/tools/quorlend list "$archive"
-    out="$samples/extracted/$(basename "$archive")"
-    echo "== quorlend extract $archive -o $out"
-    build/native/tools/quorlend extract "$archive" -o "$out"
+    echo "== quorlend list -l $archive"
+    "$quorlend" list -l "$archive"
+done
+echo "== quorlend info $samples/sample.*"
+"$quorlend" info "$samples"/sample.*
+echo "== quorlend extract -q -o $samples/extracted $samples/sample.*"
+"$quorlend" extract -q -o "$samples/extracted" "$samples"/sample.*
+echo "== quorlend extract -q --png -o $samples/extracted-png $samples/sample.*"
+"$quorlend" extract -q --png -o "$samples/extracted-png" "$samples"/sample.*
+for archive in "$samples"/sample.*; do
+    sheet="$samples/sheet-$(basename "$archive").png"
+    if "$quorlend" sheet "$archive" -o "$sheet" 2>/dev/null; then
+        echo "== quorlend sheet $archive -o $sheet"
+    fi
 done
 echo "== extracted files"
-ls -l "$samples"/extracted/*
+ls -l "$samples"/extracted/* "$samples"/extracted-png/*
