@@ -14,10 +14,6 @@
 namespace quorlend::tool {
 namespace {
 
-std::string Quoted(const std::string& text) {
-    return "'" + ShownText(text) + "'";
-}
-
 std::string HexBytes(const char* bytes, size_t length) {
     std::string hex;
     for (size_t i = 0; i < length; ++i) {
@@ -28,10 +24,6 @@ std::string HexBytes(const char* bytes, size_t length) {
     return hex;
 }
 
-std::string FailureText(Result result) {
-    return std::string(ResultMeaning(result)) + " (code " + std::to_string(result) + ")";
-}
-
 // Writes one member; false, with the reason on the console, when it fails.
 bool ExtractMember(Archive& archive, uint32_t entryIndex, const OutputFolder& folder,
                    const std::string& folderPrefix, FolderNames& names,
@@ -39,7 +31,7 @@ bool ExtractMember(Archive& archive, uint32_t entryIndex, const OutputFolder& fo
                    uint64_t& written) {
     const FileInfo& info = archive.entries()[entryIndex].info;
     const Utf8Name name = NameToUtf8(info.filename, sizeof info.filename);
-    const std::string where = " from " + Quoted(archive.path());
+    const std::string where = " from " + QuotedText(archive.path());
     MemberType type = MemberType::Data;
     MemberFile file;
     Result result = archive.Classify(entryIndex, type);
@@ -47,7 +39,8 @@ bool ExtractMember(Archive& archive, uint32_t entryIndex, const OutputFolder& fo
         result =
             MakeMemberFile(archive, entryIndex, type, settings.context, settings.pictures, file);
     if (result != ResultOk) {
-        console.Error("cannot extract " + Quoted(name.text) + where + ": " + FailureText(result));
+        console.Error("cannot extract " + QuotedText(name.text) + where + ": " +
+                      ResultText(result));
         return false;
     }
     const std::string plain =
@@ -55,8 +48,8 @@ bool ExtractMember(Archive& archive, uint32_t entryIndex, const OutputFolder& fo
     const std::string fileName = names.Claim(plain);
     const std::string why = folder.WriteFile(fileName, file.data(), file.size());
     if (!why.empty()) {
-        console.Error("cannot write " + Quoted(chosenPath + "/" + folderPrefix + fileName) + ": " +
-                      why);
+        console.Error("cannot write " + QuotedText(chosenPath + "/" + folderPrefix + fileName) +
+                      ": " + why);
         return false;
     }
     written = file.size();
@@ -64,9 +57,9 @@ bool ExtractMember(Archive& archive, uint32_t entryIndex, const OutputFolder& fo
         const size_t length = strnlen(info.filename, sizeof info.filename);
         console.Error("name of member " + std::to_string(entryIndex) + where + " (" +
                       HexBytes(info.filename, length) +
-                      ") has bytes that are no character; written as " + Quoted(fileName));
+                      ") has bytes that are no character; written as " + QuotedText(fileName));
     } else if (fileName != name.text && fileName != name.text + file.extension) {
-        console.Error("member " + Quoted(name.text) + " written as " + Quoted(fileName));
+        console.Error("member " + QuotedText(name.text) + " written as " + QuotedText(fileName));
     }
     if (settings.listFiles)
         console.Out(ShownText(folderPrefix + fileName));
@@ -82,7 +75,7 @@ const OutputFolder* ChosenFolder::Get() {
         const std::string why = folder_.OpenChosen(path_);
         ok_ = why.empty();
         if (!ok_)
-            console_.Error("cannot use " + Quoted(path_) + " as a folder: " + why);
+            console_.Error("cannot use " + QuotedText(path_) + " as a folder: " + why);
     }
     return ok_ ? &folder_ : nullptr;
 }
@@ -102,7 +95,7 @@ bool ExtractArchive(const ArchiveTarget& target, ChosenFolder& chosen,
     if (settings.selectMembers) {
         MemberSelection selection = SelectMembers(archive, settings.members);
         for (const std::string& name : selection.notFound)
-            console.Error(Quoted(input.path) + " has no member " + Quoted(name));
+            console.Error(QuotedText(input.path) + " has no member " + QuotedText(name));
         ok = selection.notFound.empty();
         entries = std::move(selection.entries);
     } else {
@@ -125,7 +118,7 @@ bool ExtractArchive(const ArchiveTarget& target, ChosenFolder& chosen,
     if (!target.folderName.empty()) {
         const std::string why = inside.OpenInside(*folder, target.folderName);
         if (!why.empty()) {
-            console.Error("cannot use " + Quoted(chosen.path() + "/" + target.folderName) +
+            console.Error("cannot use " + QuotedText(chosen.path() + "/" + target.folderName) +
                           " as a folder: " + why);
             progress.ArchiveDone(input.size);
             return false;
@@ -133,8 +126,8 @@ bool ExtractArchive(const ArchiveTarget& target, ChosenFolder& chosen,
         folder = &inside;
         folderPrefix = target.folderName + "/";
         if (target.folderRenamed)
-            console.Error(Quoted(input.path) + " extracted into " +
-                          Quoted(chosen.path() + "/" + target.folderName) +
+            console.Error(QuotedText(input.path) + " extracted into " +
+                          QuotedText(chosen.path() + "/" + target.folderName) +
                           ": an archive of its name came first");
     }
 

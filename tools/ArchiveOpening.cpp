@@ -30,10 +30,6 @@ std::string WhyNotReadable(const std::string& path) {
     return why;
 }
 
-std::string Quoted(const std::string& path) {
-    return "'" + ShownText(path) + "'";
-}
-
 } // namespace
 
 OpenOutcome OpenArchiveFile(const std::string& path, Archive& archive, Console& console,
@@ -45,7 +41,7 @@ OpenOutcome OpenArchiveFile(const std::string& path, Archive& archive, Console& 
     };
     const std::string why = WhyNotReadable(path);
     if (!why.empty()) {
-        say("cannot open " + Quoted(path) + ": " + why);
+        say("cannot open " + QuotedText(path) + ": " + why);
         return OpenOutcome::Failed;
     }
     const ArchiveKindInfo* kind = nullptr;
@@ -54,16 +50,15 @@ OpenOutcome OpenArchiveFile(const std::string& path, Archive& archive, Console& 
     // short for any header), means the file is of no kind the tool knows.
     if (result == ResultUnknownFormat || result == ResultReadError) {
         if (skipNoArchive)
-            say("skipping " + Quoted(path) + ": not an SMSSM, VAF, BIN or VCT archive");
+            say("skipping " + QuotedText(path) + ": not an SMSSM, VAF, BIN or VCT archive");
         else
-            say(Quoted(path) + " is not an SMSSM, VAF, BIN or VCT archive");
+            say(QuotedText(path) + " is not an SMSSM, VAF, BIN or VCT archive");
         return OpenOutcome::NoArchive;
     }
     if (result == ResultOk)
         result = archive.Open(path.c_str());
     if (result != ResultOk) {
-        say("cannot read " + Quoted(path) + ": " + ResultMeaning(result) + " (code " +
-            std::to_string(result) + ")");
+        say("cannot read " + QuotedText(path) + ": " + ResultText(result));
         return OpenOutcome::Failed;
     }
     return OpenOutcome::Opened;

@@ -22,9 +22,8 @@ bool ListMembers(const Archive& archive, bool classify, Console& console,
             const Result result = archive.Classify(i, member.type);
             member.classified = result == ResultOk;
             if (!member.classified) {
-                console.Error("cannot read member '" + ShownText(member.name) + "' of '" +
-                              ShownText(archive.path()) + "': " + ResultMeaning(result) +
-                              " (code " + std::to_string(result) + ")");
+                console.Error("cannot read member " + QuotedText(member.name) + " of " +
+                              QuotedText(archive.path()) + ": " + ResultText(result));
                 ok = false;
             }
         }

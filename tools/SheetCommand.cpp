@@ -1,6 +1,5 @@
 #include "tools/SheetCommand.h"
 
-#include "common/FileInfo.h"
 #include "common/MovableBlock.h"
 #include "common/Result.h"
 #include "formats/Archive.h"
@@ -9,7 +8,7 @@
 #include "tools/BmpPixels.h"
 #include "tools/Console.h"
 #include "tools/ContactSheet.h"
-#include "tools/MemberNames.h"
+#include "tools/MemberListing.h"
 #include "tools/OutputFolder.h"
 #include "tools/ShownText.h"
 #include "tools/UsageError.h"
@@ -33,10 +32,6 @@ constexpr char Help[] = "usage: quorlend sheet ARCHIVE -o SHEET.png\n"
 // (0xRRGGBB is the module's blue | green << 8 | red << 16.)
 constexpr uint32_t SpriteGround = tool::ThumbnailBackground;
 
-std::string MemberLabel(const ArchiveEntry& entry) {
-    return tool::ShownText(tool::NameToUtf8(entry.info.filename, FileInfoNameLength).text);
-}
-
 // A file name as UTF-8 text to draw: the bytes of a path need not be.
 std::string DrawableText(const std::string& bytes) {
     char* valid = g_utf8_make_valid(bytes.c_str(), gssize(bytes.size()));
@@ -50,14 +45,13 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-struct PictureMember {
-    uint32_t entryIndex;
-    MemberType type;
-};
+bool IsPicture(const tool::ListedMember& member) {
+    return member.classified && (IsConvertedPicture(member.type) || member.type == MemberType::Bmp);
+}
 
 // Draws one picture; decoded, drawn and released before the next one.
-bool DrawPicture(Archive& archive, const PictureMember& member, tool::ContactSheet& sheet) {
-    const std::string name = MemberLabel(archive.entries()[member.entryIndex]);
+bool DrawPicture(Archive& archive, const tool::ListedMember& member, tool::ContactSheet& sheet) {
+    const std::string name = tool::ShownText(member.name);
     auto fail = [&](const std::string& why) {
         std::fprintf(stderr, "quorlend: cannot show '%s': %s\n", name.c_str(), why.c_str());
         sheet.AddMissing(name, why);
@@ -66,7 +60,7 @@ bool DrawPicture(Archive& archive, const PictureMember& member, tool::ContactShe
     MovableBlock block;
     Result result = archive.Extract(member.entryIndex, DecodingContext{SpriteGround}, block);
     if (result != ResultOk)
-        return fail(std::string(ResultMeaning(result)) + " (code " + std::to_string(result) + ")");
+        return fail(tool::ResultText(result));
     const uint8_t* bytes = block.size() ? block.Lock() : nullptr;
     if (block.size() && !bytes)
         return fail(ResultMeaning(ResultNoMemory));
@@ -141,22 +135,12 @@ int RunSheetCommand(int argc, char** argv) {
     Archive archive;
     if (tool::OpenArchiveFile(archivePath, archive, console, false) != tool::OpenOutcome::Opened)
         return 1;
-    Result result = ResultOk;
 
-    int failures = 0;
-    std::vector<PictureMember> pictures;
-    for (uint32_t i = 0; i < archive.entryCount(); ++i) {
-        MemberType type = MemberType::Data;
-        result = archive.Classify(i, type);
-        if (result != ResultOk) {
-            std::fprintf(stderr, "quorlend: cannot read '%s': %s (code %d)\n",
-                         MemberLabel(archive.entries()[i]).c_str(), ResultMeaning(result),
-                         int(result));
-            ++failures;
-        } else if (IsConvertedPicture(type) || type == MemberType::Bmp) {
-            pictures.push_back({i, type});
-        }
-    }
+    std::vector<tool::ListedMember> members, pictures;
+    int failures = tool::ListMembers(archive, true, console, members) ? 0 : 1;
+    for (tool::ListedMember& member : members)
+        if (IsPicture(member))
+            pictures.push_back(std::move(member));
     if (pictures.empty()) {
         std::fprintf(stderr, "quorlend: '%s' holds no pictures\n", archivePath.c_str());
         return 1;

@@ -21,4 +21,12 @@ std::string ShownText(const std::string& utf8) {
     return shown;
 }
 
+std::string QuotedText(const std::string& utf8) {
+    return "'" + ShownText(utf8) + "'";
+}
+
+std::string ResultText(Result result) {
+    return std::string(ResultMeaning(result)) + " (code " + std::to_string(result) + ")";
+}
+
 } // namespace quorlend::tool
