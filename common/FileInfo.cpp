@@ -15,15 +15,9 @@ FileInfo MakeMemberRecord(uint32_t position, uint32_t compsize, uint32_t filesiz
 }
 
 void ToHostRecord(const FileInfo& info, HostFileInfo& record) {
-    std::memset(&record, 0, sizeof record);
-    std::memcpy(record.method, info.method, sizeof record.method);
-    record.position = info.position;
-    record.compsize = info.compsize;
-    record.filesize = info.filesize;
-    record.timestamp = info.timestamp;
+    CopyRecordFields(info, record);
     std::memcpy(record.path, info.path, sizeof record.path);
     std::memcpy(record.filename, info.filename, sizeof record.filename);
-    record.crc = info.crc;
 }
 
 } // namespace quorlend

@@ -113,6 +113,21 @@ struct ArchiveEntry {
 // A record with method "Quorlend" and every other byte zero.
 FileInfo MakeMemberRecord(uint32_t position, uint32_t compsize, uint32_t filesize);
 
+// Any of the host's records with info's method, numbers (zero-extended where
+// the record's fields are wider) and crc, and every other byte zero: the
+// names are the caller's to write, as they are or converted.
+template <typename Record> void CopyRecordFields(const FileInfo& info, Record& record) {
+    static_assert(sizeof record.method == sizeof info.method, "one method field");
+    record = Record{};
+    for (uint32_t i = 0; i < sizeof info.method; ++i)
+        record.method[i] = info.method[i];
+    record.position = info.position;
+    record.compsize = info.compsize;
+    record.filesize = info.filesize;
+    record.timestamp = info.timestamp;
+    record.crc = info.crc;
+}
+
 // The host's record of a member: the same values, zero-extended where the
 // host's fields are wider, and zero padding.
 void ToHostRecord(const FileInfo& info, HostFileInfo& record);

@@ -1,5 +1,7 @@
 #include "plugin/HostRecords.h"
 
+#include "common/AsciiCase.h"
+
 #if defined(_WIN32)
 #include "platform/TextCodes.h"
 #endif
@@ -8,10 +10,6 @@
 
 namespace quorlend {
 namespace {
-
-uint32_t FoldAsciiCase(uint32_t c) {
-    return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
-}
 
 // Both strings zero-terminated; the stored one within its field.
 template <typename Unit> bool NamesMatch(const Unit* stored, const Unit* wanted, bool ignoreCase) {
@@ -40,15 +38,9 @@ bool AnsiNameMatches(const char* storedName, const void* wanted, bool ignoreCase
 
 void WriteWideRecord(const FileInfo& info, uint8_t* record) {
     HostFileInfoW host;
-    std::memset(&host, 0, sizeof host);
-    std::memcpy(host.method, info.method, sizeof host.method);
-    host.position = info.position;
-    host.compsize = info.compsize;
-    host.filesize = info.filesize;
-    host.timestamp = info.timestamp;
+    CopyRecordFields(info, host);
     platform::Cp932NameToUtf16(info.path, host.path, FileInfoPathLength);
     platform::Cp932NameToUtf16(info.filename, host.filename, FileInfoNameLength);
-    host.crc = info.crc;
     std::memcpy(record, &host, sizeof host);
 }
 

@@ -1,6 +1,6 @@
 #include "tools/FileNaming.h"
 
-#include "tools/AsciiCase.h"
+#include "common/AsciiCase.h"
 #include "tools/SafeName.h"
 
 namespace quorlend::tool {

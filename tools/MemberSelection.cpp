@@ -1,6 +1,6 @@
 #include "tools/MemberSelection.h"
 
-#include "tools/AsciiCase.h"
+#include "common/AsciiCase.h"
 #include "tools/MemberNames.h"
 
 #include <cstring>

@@ -1,12 +1,15 @@
 #pragma once
 // Comparisons that ignore the case of the letters A to Z alone, as names in
 // these archives are matched: bytes of other scripts are compared as they are.
+#include <cstddef>
 #include <string>
 
-namespace quorlend::tool {
+namespace quorlend {
 
-inline char FoldAsciiCase(char c) {
-    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+// The capital of a letter a-z, any other code unit (byte or UTF-16 unit) as
+// it is.
+template <typename Unit> constexpr Unit FoldAsciiCase(Unit c) {
+    return c >= Unit('a') && c <= Unit('z') ? Unit(c - 'a' + 'A') : c;
 }
 
 inline bool SameIgnoringAsciiCase(const char* a, const char* b, size_t length) {
@@ -26,4 +29,4 @@ inline bool EndsInIgnoringAsciiCase(const std::string& name, const std::string& 
                                  ending.size());
 }
 
-} // namespace quorlend::tool
+} // namespace quorlend
