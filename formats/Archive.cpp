@@ -10,14 +10,16 @@
 
 namespace quorlend {
 
-Result Archive::Open(const char* path) {
+Result Archive::Open(const char* path, bool* recognised) {
+    ArchiveIndex fresh;
+    bool accepted = false;
+    Result result = BuildArchiveIndex(path, fresh, &accepted);
+    if (recognised)
+        *recognised = accepted;
     // As the plug-in's calls do: a file that no probe recognises, also one
     // that a probe cannot read, is of unknown format.
-    const ArchiveKindInfo* kind = nullptr;
-    if (ProbeArchive(path, nullptr, &kind) != ResultOk)
+    if (!accepted)
         return ResultUnknownFormat;
-    ArchiveIndex fresh;
-    Result result = BuildArchiveIndex(path, fresh);
     if (result != ResultOk)
         return result;
     const size_t length = std::strlen(path) + 1;

@@ -21,7 +21,8 @@ class Archive {
 public:
     // Probes and indexes the file at path; the plug-in's codes for a file it
     // does not know (ResultUnknownFormat), cannot read or cannot index.
-    Result Open(const char* path);
+    // recognised, when given, says whether a probe accepted the file.
+    Result Open(const char* path, bool* recognised = nullptr);
 
     const ArchiveKindInfo& kind() const;
     const ArchiveEntry* entries() const { return index_.entries(); }

@@ -25,10 +25,12 @@ void ArchiveIndex::TakeFrom(ArchiveIndex& other) {
     other.count_ = 0;
 }
 
-Result BuildArchiveIndex(const char* path, ArchiveIndex& index) {
+Result BuildArchiveIndex(const char* path, ArchiveIndex& index, bool* recognised) {
     const ArchiveKindInfo* kind = nullptr;
     uint32_t count = 0;
     Result result = ProbeArchive(path, &count, &kind);
+    if (recognised)
+        *recognised = result == ResultOk;
     if (result != ResultOk)
         return result; // the last probe's answer
 

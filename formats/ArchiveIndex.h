@@ -41,7 +41,7 @@ public:
     SmssmChainKeep& chainKeep() { return chainKeep_; }
 
 private:
-    friend Result BuildArchiveIndex(const char* path, ArchiveIndex& index);
+    friend Result BuildArchiveIndex(const char* path, ArchiveIndex& index, bool* recognised);
     ArchiveEntry* entries_ = nullptr; // fixed block, zero-filled, or null
     uint32_t count_ = 0;
     ArchiveKind kind_ = ArchiveKind::Smssm;
@@ -50,7 +50,9 @@ private:
 
 // Probes path, allocates a table for its members and lets the kind fill it.
 // On failure index is left as it was: the probe chain's answer, ResultNoMemory,
-// or the index case's code.
-Result BuildArchiveIndex(const char* path, ArchiveIndex& index);
+// or the index case's code. recognised, when given, says whether a probe
+// accepted the file, which tells a file of no known kind from one whose
+// index failed.
+Result BuildArchiveIndex(const char* path, ArchiveIndex& index, bool* recognised = nullptr);
 
 } // namespace quorlend

@@ -1,6 +1,5 @@
 #include "tools/ArchiveOpening.h"
 
-#include "formats/ArchiveKinds.h"
 #include "tools/ShownText.h"
 
 #include <cerrno>
@@ -44,19 +43,17 @@ OpenOutcome OpenArchiveFile(const std::string& path, Archive& archive, Console& 
         say("cannot open " + QuotedText(path) + ": " + why);
         return OpenOutcome::Failed;
     }
-    const ArchiveKindInfo* kind = nullptr;
-    Result result = ProbeArchive(path.c_str(), nullptr, &kind);
+    bool recognised = false;
+    const Result result = archive.Open(path.c_str(), &recognised);
     // Every probe declining, also for want of bytes to read (a file too
     // short for any header), means the file is of no kind the tool knows.
-    if (result == ResultUnknownFormat || result == ResultReadError) {
+    if (!recognised) {
         if (skipNoArchive)
             say("skipping " + QuotedText(path) + ": not an SMSSM, VAF, BIN or VCT archive");
         else
             say(QuotedText(path) + " is not an SMSSM, VAF, BIN or VCT archive");
         return OpenOutcome::NoArchive;
     }
-    if (result == ResultOk)
-        result = archive.Open(path.c_str());
     if (result != ResultOk) {
         say("cannot read " + QuotedText(path) + ": " + ResultText(result));
         return OpenOutcome::Failed;
