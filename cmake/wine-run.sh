@@ -16,6 +16,12 @@ if [[ -f $build_dir/wine-arch ]]; then
     WINEARCH=$(<"$build_dir/wine-arch")
 fi
 export WINEDEBUG=-all
+# Wine takes the Unix side's character set from the locale: without one (an
+# empty environment, as CI starts) it cannot spell names outside ASCII on
+# disk, and the wide-name tests fail for want of a locale, not of the code.
+# Every program runs in the one locale that every Debian system has.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 # No Mono or Gecko installers.
 export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 # How long the prefix's wineserver stays up after its last program.
