@@ -25,11 +25,29 @@ inline constexpr ArchiveKindInfo ArchiveKinds[] = {
 
 constexpr uint32_t ArchiveKindCount = uint32_t(sizeof ArchiveKinds / sizeof ArchiveKinds[0]);
 static_assert(ArchiveKindCount == uint32_t(ArchiveKind::Count), "one row per kind");
-static_assert(ArchiveKinds[0].kind == ArchiveKind::Smssm &&
-                  ArchiveKinds[1].kind == ArchiveKind::Vaf &&
-                  ArchiveKinds[2].kind == ArchiveKind::Bin &&
-                  ArchiveKinds[3].kind == ArchiveKind::Vct,
-              "row k describes kind k");
+// Checked for every row, so that a new row cannot slip past: row k describes
+// kind k (KindInfo looks rows up by kind), and every row has the texts the
+// host shows. (Whether a function pointer is null is no constant expression
+// in position-independent code; a row without its steps fails its tests.)
+namespace kind_table_checks {
+constexpr bool EveryRowIsItsKind() {
+    for (uint32_t k = 0; k < ArchiveKindCount; ++k)
+        if (uint32_t(ArchiveKinds[k].kind) != k)
+            return false;
+    return true;
+}
+constexpr bool IsNonEmpty(const char* text) {
+    return text != nullptr && text[0] != '\0';
+}
+constexpr bool EveryRowIsComplete() {
+    for (const ArchiveKindInfo& row : ArchiveKinds)
+        if (!IsNonEmpty(row.name) || !IsNonEmpty(row.filterMask) || !IsNonEmpty(row.title))
+            return false;
+    return true;
+}
+} // namespace kind_table_checks
+static_assert(kind_table_checks::EveryRowIsItsKind(), "row k describes kind k");
+static_assert(kind_table_checks::EveryRowIsComplete(), "every row has its name, mask and title");
 
 // The row of a kind an index case wrote.
 const ArchiveKindInfo& KindInfo(ArchiveKind kind);
