@@ -1,13 +1,19 @@
 // Listings and extractions of BIN and VCT archives through the exports with
-// every allocation, lock, open, size query, seek and read failing in turn: a
-// failed allocation or lock comes back as "no memory", a failed file access as
-// a read error, either as "unknown format" when it made a probe decline, with
-// the host's variable untouched; a success delivers the right bytes; a call
-// whose failure never came gives the clean result; nothing stays allocated or
-// open.
+// every allocation, lock, open, size query, seek, read and identity query
+// failing in turn. Each failure point gives one code, fixed by where the
+// failure falls: every archive call first runs the probe chain, where a probe
+// that fails only moves the chain on and the archive's own probe failing
+// leaves the file of no kind ("unknown format"); a call that loads the index
+// runs the chain again, where the archive's own probe failing gives the last
+// probe's answer (its read error for the last kind, "unknown format" from the
+// probes after it otherwise); every later step gives its own code, "no
+// memory" or a read error. The host's variable stays untouched on failure; a
+// success delivers the right bytes; nothing stays allocated or open.
+#include "formats/ArchiveKinds.h"
 #include "platform/FaultHooks.h"
 #include "plugin/ModuleEntry.h"
 #include "tests/support/ArchiveWriters.h"
+#include "tests/support/CallSteps.h"
 #include "tests/support/DiffEncoder.h"
 #include "tests/support/DirectHost.h"
 #include "tests/support/FaultSweep.h"
@@ -17,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 namespace {
@@ -26,11 +33,46 @@ using namespace quorlend::testing;
 namespace faults = quorlend::platform::faults;
 using faults::Operation;
 
-// The codes a call may give when `operation` failed in it. A probe that
-// cannot read declines, and the chain then finds no kind.
-bool IsCodeFor(Operation operation, Result result) {
-    const bool memory = operation == Operation::Allocation || operation == Operation::Lock;
-    return result == ResultUnknownFormat || result == (memory ? ResultNoMemory : ResultReadError);
+// The probe chain as an archive of kind `own` meets it: the probes up to its
+// own, each with its calls. In the exports' chain a failing probe only moves
+// the chain on, and the archive's own failing leaves no kind. In the index
+// load's chain the archive's own failing gives the last probe's answer: that
+// same failure's code when the archive is of the last kind, else "unknown
+// format" from the probes after it, which read the file and decline.
+std::vector<Step> ChainSteps(const std::string& path, ArchiveKind own, bool inLoad) {
+    std::vector<Step> steps;
+    for (const ArchiveKindInfo& row : ArchiveKinds) {
+        uint32_t count = 0;
+        const CallCounts calls =
+            CountCalls([] {}, [&] { row.probe(path.c_str(), inLoad ? &count : nullptr); });
+        if (row.kind != own) {
+            steps.push_back({row.name, calls, ResultOk, ResultOk, false});
+            continue;
+        }
+        const bool last = uint32_t(own) + 1 == ArchiveKindCount;
+        if (!inLoad)
+            steps.push_back({row.name, calls, ResultUnknownFormat, ResultUnknownFormat, false});
+        else if (last)
+            steps.push_back({row.name, calls, ResultNoMemory, ResultReadError, false});
+        else
+            steps.push_back({row.name, calls, ResultUnknownFormat, ResultUnknownFormat, false});
+        break;
+    }
+    return steps;
+}
+
+CallCounts Total(const std::vector<Step>& steps) {
+    CallCounts total{};
+    for (const Step& step : steps)
+        total = Plus(total, step.calls);
+    return total;
+}
+
+CallCounts MemoryCalls(uint32_t allocations, uint32_t locks) {
+    CallCounts calls{};
+    calls[uint32_t(Operation::Allocation)] = allocations;
+    calls[uint32_t(Operation::Lock)] = locks;
+    return calls;
 }
 
 DiffImage SmallImage() {
@@ -73,6 +115,10 @@ protected:
         EXPECT_GT(points, 10u);
     }
 
+    ArchiveKind KindOf(const std::string& path) const {
+        return path == bin_ ? ArchiveKind::Bin : ArchiveKind::Vct;
+    }
+
     Bytes text_, diff_;
     std::string bin_, vct_, other_;
 };
@@ -97,54 +143,100 @@ void ExpectSoundMember(const HostMember& member) {
     EXPECT_EQ(member.lockCount, 0u) << "handed over locked";
 }
 
+// With another archive cached: the chain, the load's identity query, the
+// load's chain, then the index case and the listing block.
 TEST_F(FormatFaults, Listings) {
     for (const std::string* path : {&bin_, &vct_}) {
         SCOPED_TRACE(*path);
+        const auto prepare = [&] { ASSERT_EQ(host_.List(other_).result, ResultOk); };
+        prepare();
+        faults::Disarm(); // counts only the call
         const HostListing clean = host_.List(*path);
         ASSERT_EQ(clean.result, ResultOk);
-        Sweep([&] { ASSERT_EQ(host_.List(other_).result, ResultOk); },
-              [&](const FailurePoint& point) {
-                  const HostListing listing = host_.List(*path);
-                  ExpectSoundListing(listing);
-                  if (!LastDirectCall().fired) {
-                      EXPECT_EQ(listing.result, ResultOk) << "nothing failed";
-                  } else if (listing.result != ResultOk) {
-                      EXPECT_TRUE(IsCodeFor(point.operation, listing.result)) << listing.result;
-                  }
-                  if (listing.result == ResultOk) {
-                      EXPECT_EQ(listing.records, clean.records);
-                  }
-              });
+        const CallCounts cleanCalls = LastDirectCall().calls;
+
+        std::vector<Step> steps = ChainSteps(*path, KindOf(*path), false);
+        steps.push_back({"the load's identity query", OneCall(Operation::Identity), ResultReadError,
+                         ResultReadError, false});
+        for (const Step& step : ChainSteps(*path, KindOf(*path), true))
+            steps.push_back(step);
+        steps.push_back({"the index and the listing", Minus(cleanCalls, Total(steps)),
+                         ResultNoMemory, ResultReadError, true});
+
+        Sweep(prepare, [&](const FailurePoint& point) {
+            const HostListing listing = host_.List(*path);
+            const Expectation expected = Expect(steps, point);
+            ExpectSoundListing(listing);
+            EXPECT_EQ(listing.result, expected.result) << expected.where;
+            if (listing.result == ResultOk) {
+                EXPECT_EQ(listing.records, clean.records) << expected.where;
+            }
+        });
     }
 }
 
+// With the archive cached: the chain, the cache check's identity query (a
+// failed one only loads the index again), the archive's open, seek and read,
+// then the member's blocks: its stored bytes and the decoder's work areas
+// ("no memory"), its decoded
+// bytes (no output: "unknown format") and, for a DIFF picture, the BMP
+// block, without which the decoded bytes are delivered as they are.
 TEST_F(FormatFaults, Extractions) {
     for (const std::string* path : {&bin_, &vct_}) {
         const HostListing clean = host_.List(*path);
         ASSERT_EQ(clean.result, ResultOk);
         for (size_t k = 0; k < clean.records.size(); ++k) {
             SCOPED_TRACE(*path + " member " + std::to_string(k));
-            const HostMember expected = host_.Extract(*path, clean.records[k].position);
+            const uint32_t position = clean.records[k].position;
+            const auto prepare = [&] { ASSERT_EQ(host_.List(*path).result, ResultOk); };
+            prepare();
+            faults::Disarm(); // counts only the call
+            const HostMember expected = host_.Extract(*path, position);
             ASSERT_EQ(expected.result, ResultOk);
+            // Counted again: the first decode may have made the work areas
+            // that later ones find kept.
+            prepare();
+            faults::Disarm();
+            ASSERT_EQ(host_.Extract(*path, position).bytes, expected.bytes);
+            const CallCounts cleanCalls = LastDirectCall().calls;
             const bool picture = k == 1;
             if (picture) {
                 ASSERT_EQ(expected.bytes.size(), 54u + 6 * 3 * 4);
             }
-            Sweep([&] { ASSERT_EQ(host_.List(*path).result, ResultOk); },
-                  [&](const FailurePoint& point) {
-                      const HostMember got = host_.Extract(*path, clean.records[k].position);
-                      ExpectSoundMember(got);
-                      if (!LastDirectCall().fired) {
-                          EXPECT_EQ(got.result, ResultOk) << "nothing failed";
-                          EXPECT_EQ(got.bytes, expected.bytes);
-                      } else if (got.result != ResultOk) {
-                          EXPECT_TRUE(IsCodeFor(point.operation, got.result)) << got.result;
-                      } else if (!(picture && got.bytes == diff_)) {
-                          // (A DIFF conversion that cannot get its block
-                          // delivers the decoded bytes.)
-                          EXPECT_EQ(got.bytes, expected.bytes);
-                      }
-                  });
+
+            std::vector<Step> steps = ChainSteps(*path, KindOf(*path), false);
+            steps.push_back({"the cache check's identity query", OneCall(Operation::Identity),
+                             ResultOk, ResultOk, true});
+            // Every allocation before the output's is the stored bytes' or a
+            // work area's.
+            const CallCounts rest = Minus(cleanCalls, Total(steps));
+            const uint32_t outputBlocks = picture ? 2 : 1;
+            const uint32_t inputBlocks = rest[uint32_t(Operation::Allocation)] - outputBlocks;
+            EXPECT_EQ(rest[uint32_t(Operation::Lock)], outputBlocks);
+            const CallCounts fileAccess =
+                Minus(rest, MemoryCalls(inputBlocks + outputBlocks, outputBlocks));
+            steps.push_back(
+                {"the archive's open, seek and read", fileAccess, ResultOk, ResultReadError, true});
+            steps.push_back({"the stored bytes and the work areas", MemoryCalls(inputBlocks, 0),
+                             ResultNoMemory, ResultNoMemory, true});
+            steps.push_back({"the decoded block", MemoryCalls(1, 1), ResultUnknownFormat,
+                             ResultUnknownFormat, true});
+            size_t bmpStep = SIZE_MAX;
+            if (picture) {
+                bmpStep = steps.size();
+                steps.push_back({"the BMP block", MemoryCalls(1, 1), ResultOk, ResultOk, true});
+            }
+
+            Sweep(prepare, [&](const FailurePoint& point) {
+                const HostMember got = host_.Extract(*path, position);
+                const Expectation want = Expect(steps, point);
+                ExpectSoundMember(got);
+                EXPECT_EQ(got.result, want.result) << want.where;
+                if (got.result == ResultOk) {
+                    EXPECT_EQ(got.bytes, want.step == bmpStep ? diff_ : expected.bytes)
+                        << want.where;
+                }
+            });
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "plugin/ArchiveCache.h"
 #include "plugin/Exports.h"
 #include "tests/support/ArchiveWriters.h"
+#include "tests/support/CallSteps.h"
 #include "tests/support/FaultSweep.h"
 #include "tests/support/Host.h"
 #include "tests/support/HostBlocks.h"
@@ -45,62 +46,6 @@ void BareList(const std::string& path) {
 void BareLookup(const std::string& path) {
     FileInfo info;
     GetFileInfo(path.c_str(), 0, "00000038.wav", 0x80, &info);
-}
-
-CallCounts Plus(const CallCounts& a, const CallCounts& b) {
-    CallCounts sum{};
-    for (uint32_t op = 0; op < faults::OperationCount; ++op)
-        sum[op] = a[op] + b[op];
-    return sum;
-}
-
-CallCounts Minus(const CallCounts& whole, const CallCounts& part) {
-    CallCounts rest{};
-    for (uint32_t op = 0; op < faults::OperationCount; ++op) {
-        EXPECT_GE(whole[op], part[op]) << faults::OperationName(Operation(op));
-        rest[op] = whole[op] - part[op];
-    }
-    return rest;
-}
-
-// One step of an archive call as it reaches the platform: its calls of each
-// kind in a run where nothing fails, and the code the whole call must give
-// when one of them fails.
-struct Step {
-    const char* name;
-    CallCounts calls;
-    Result onMemoryFault; // an allocation or a lock
-    Result onFileFault;   // an open, a size query, a seek or a read
-    bool indexLoaded;     // the archive's index is in the cache by then
-};
-
-// What the call must give when the failure point's call fails.
-struct Expectation {
-    Result result;
-    bool indexLoaded;
-    std::string where;
-};
-
-// The steps run one after another, so the n-th call of a kind falls in the
-// first step by whose end n calls of that kind have been made. Past the last
-// step the call never comes: nothing fails and the call succeeds. Checks
-// that the failure fired exactly when the steps say it must.
-Expectation Expect(const std::vector<Step>& steps, const FailurePoint& point) {
-    const uint32_t op = uint32_t(point.operation);
-    uint32_t upTo = 0;
-    for (const Step& step : steps) {
-        upTo += step.calls[op];
-        if (point.call > upTo)
-            continue;
-        EXPECT_TRUE(faults::Fired()) << Describe(point) << " in " << step.name;
-        const bool memory =
-            point.operation == Operation::Allocation || point.operation == Operation::Lock;
-        const Result result = memory ? step.onMemoryFault : step.onFileFault;
-        return {result, step.indexLoaded || result == ResultOk,
-                std::string(Describe(point)) + " in " + step.name};
-    }
-    EXPECT_FALSE(faults::Fired()) << Describe(point) << " after the last step";
-    return {ResultOk, true, std::string(Describe(point)) + ", never made"};
 }
 
 class FailurePathTest : public HostTest {
@@ -149,8 +94,7 @@ protected:
         const CallCounts smssmProbe = ProbeCalls(ProbeSmssm, false);
         const CallCounts vafProbe = ProbeCalls(ProbeVaf, false);
         const CallCounts cached = CountCalls([&] { CacheTheArchive(); }, call);
-        CallCounts identityQuery{};
-        identityQuery[uint32_t(Operation::Identity)] = 1;
+        const CallCounts identityQuery = OneCall(Operation::Identity);
         const CallCounts own = Minus(cached, Plus(Plus(smssmProbe, vafProbe), identityQuery));
         std::vector<Step> steps = {
             {"the chain's SMSSM probe", smssmProbe, ResultOk, ResultOk, false},
