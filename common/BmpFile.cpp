@@ -6,6 +6,41 @@
 
 namespace quorlend {
 
+bool FittingBmpFileSize(uint32_t width, uint32_t height, uint16_t bitCount, uint32_t& size) {
+    constexpr uint32_t LargestSide = 0x7FFFFFFF; // the header's fields are signed
+    if (width > LargestSide || height > LargestSide)
+        return false;
+    // BmpRowStride's rule, in 64 bits: a width below 2^31 of at most 32 bits
+    // a pixel cannot overflow them.
+    const uint64_t w = width;
+    uint64_t stride = 0;
+    switch (bitCount) {
+    case 1:
+    case 4:
+        stride = (((w * bitCount + 7) >> 3) + 3) & ~uint64_t(3);
+        break;
+    case 8:
+        stride = (w + 3) & ~uint64_t(3);
+        break;
+    case 16:
+        stride = (2 * w + 3) & ~uint64_t(3);
+        break;
+    case 24:
+        stride = (3 * w + 3) & ~uint64_t(3);
+        break;
+    case 32:
+        stride = 4 * w;
+        break;
+    default:
+        break;
+    }
+    const uint64_t whole = stride * height + BmpHeaderSize; // < 2^34 * 2^31
+    if (whole > 0xFFFFFFFFu)
+        return false;
+    size = uint32_t(whole);
+    return true;
+}
+
 void WriteBmpHeader(uint8_t* bmp, uint32_t fileSize, uint32_t width, uint32_t height,
                     uint16_t bitCount) {
     std::memset(bmp, 0, BmpHeaderSize);

@@ -34,6 +34,12 @@ constexpr uint32_t BmpFileSize(uint32_t width, uint32_t height, uint16_t bitCoun
     return BmpRowStride(width, bitCount) * height + BmpHeaderSize;
 }
 
+// The size of the BMP file of such a picture when it is one that readers can
+// take: width and height within the header's signed 32-bit fields, and rows
+// and header within 32 bits counted without wrapping. False for any other,
+// whose wrapped size (BmpFileSize) would be no room for its own rows.
+bool FittingBmpFileSize(uint32_t width, uint32_t height, uint16_t bitCount, uint32_t& size);
+
 // The 54-byte header of such a file: fileSize as given (it may be wrapped),
 // one plane, no compression, every other field 0; a positive height, so the
 // rows run bottom-up.

@@ -1,7 +1,6 @@
 #include "formats/LzwMember.h"
 
 #include "common/BmpFile.h"
-#include "common/ByteOrder.h"
 #include "payload/DiffToBmp.h"
 #include "payload/LzwDecoder.h"
 #include "payload/LzwPeek.h"
@@ -21,10 +20,11 @@ Result DeliveredLzwSize(const ArchiveFile& file, uint32_t position, uint32_t com
     // always peek a full 32 (the rest zero when the stream stops early),
     // enough for the width, height and bit count.
     static_assert(LzwPeekMaxBytes >= DiffConversionThreshold, "the peek sees the DIFF header");
-    deliveredSize = declaredSize;
-    if (IsDiffImage(decoded, declaredSize))
-        deliveredSize =
-            BmpFileSize(LoadLe32(decoded + 4), LoadLe32(decoded + 8), LoadLe16(decoded + 12));
+    // A DIFF image that no BMP file can hold is delivered as it decodes.
+    uint32_t bmpSize = 0;
+    deliveredSize = IsDiffImage(decoded, declaredSize) && DiffBmpFileSize(decoded, bmpSize)
+                        ? bmpSize
+                        : declaredSize;
     return ResultOk;
 }
 

@@ -31,12 +31,16 @@ void Convert(const uint8_t* diff, uint32_t diffSize) {
     const uint32_t height = LoadLe32(diff + 8);
     const uint16_t bitCount = LoadLe16(diff + 12);
     const uint64_t wholeSize = uint64_t(BmpRowStride(width, bitCount)) * height + BmpHeaderSize;
+    uint32_t fittingSize = 0;
+    const bool fits = DiffBmpFileSize(diff, fittingSize);
+    Require(!fits || fittingSize == wholeSize, "a fitting size that is not the rows' size");
 
     platform::MemoryHandle handle = reinterpret_cast<platform::MemoryHandle>(0x5E17);
     // The header's unread bytes choose the background.
     const uint32_t background = LoadLe32(diff + 16) & 0x00FFFFFF;
     uint8_t* bmp = ConvertDiffToBmp(diff, diffSize, background, &handle);
     if (bmp) {
+        Require(fits, "a BMP of a picture no BMP file can hold");
         Require(handle != nullptr, "a BMP without its handle");
         Require(platform::MovableLockCount(handle) == 1, "the BMP block is not locked once");
         Require(wholeSize == platform::MovableSize(handle), "a BMP block of another size");
@@ -46,7 +50,7 @@ void Convert(const uint8_t* diff, uint32_t diffSize) {
         platform::FreeMovable(handle);
     } else {
         Require(handle == nullptr, "a failed conversion without the null handle");
-        Require(wholeSize > MaxAllocation, "a conversion that fits failed");
+        Require(!fits || wholeSize > MaxAllocation, "a conversion that fits failed");
     }
     RequireNothingAlive();
 }

@@ -244,6 +244,11 @@ bool DiffPaintMask::Start(uint32_t width, uint32_t height) {
     return true;
 }
 
+bool DiffBmpFileSize(const uint8_t* header, uint32_t& size) {
+    return FittingBmpFileSize(LoadLe32(header + 4), LoadLe32(header + 8), LoadLe16(header + 12),
+                              size);
+}
+
 bool IsDiffImage(const uint8_t* bytes, uint32_t size) {
     return size > DiffConversionThreshold && std::memcmp(bytes, "DIFF", 4) == 0;
 }
@@ -262,21 +267,19 @@ uint8_t* ConvertDiffToBmp(const uint8_t* diffBytes, uint32_t diffSize, uint32_t 
     // The operations step by the 32-bit reading of the bit count.
     uint32_t bytesPerPixel = LoadLe32(diffBytes + 12) / 8;
 
-    uint32_t stride = BmpRowStride(width, bitCount);
-    // A file whose size wraps past 32 bits could not hold its own rows.
-    if (height != 0 && stride > (0xFFFFFFFFu - BmpHeaderSize) / height)
+    uint32_t size = 0;
+    if (!DiffBmpFileSize(diffBytes, size))
         return nullptr;
-    uint32_t area = stride * height;
-    uint32_t size = area + BmpHeaderSize;
+    const uint32_t stride = BmpRowStride(width, bitCount); // unwrapped, as the size is
+    const uint32_t area = size - BmpHeaderSize;
 
     MovableBlock block;
     uint8_t* bmp = nullptr;
     if (!block.Allocate(size, false) || (bmp = block.Lock()) == nullptr)
         return nullptr;
     WriteBmpHeader(bmp, size, width, height, bitCount);
-    // A row of whole-byte pixels that fits its stride (one that wrapped past
-    // 32 bits does not) makes the mask's width * height bytes no more than
-    // the area's.
+    // A row of whole-byte pixels fits its stride, which makes the mask's
+    // width * height bytes no more than the area's.
     const uint32_t pixelSize = bitCount % 8 == 0 ? bitCount / 8u : 0;
     if (paintMask && pixelSize != 0 && area != 0 && width <= stride / pixelSize) {
         if (!paintMask->Start(width, height))

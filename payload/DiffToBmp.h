@@ -17,6 +17,12 @@ constexpr uint32_t DiffHeaderSize = 32; // "DIFF", width, height, bit count, 16 
 constexpr uint32_t DiffConversionThreshold = DiffHeaderSize;
 bool IsDiffImage(const uint8_t* bytes, uint32_t size);
 
+// The size of the BMP file that ConvertDiffToBmp makes of the DIFF image whose
+// 32-byte header is `header`; false when it makes none, for a picture no BMP
+// file can hold (FittingBmpFileSize), whose decoded bytes are then delivered
+// as they are. The listing and the conversion both go by this.
+bool DiffBmpFileSize(const uint8_t* header, uint32_t& size);
+
 // Which pixels of a converted DIFF image its copy operations painted, for a
 // caller that lays the picture over something other than the background
 // colour (the tool's transparent PNG files). The module itself never asks.
@@ -48,8 +54,8 @@ private:
 // Builds the BMP file of the DIFF image diffBytes[0..diffSize) (IsDiffImage)
 // over backgroundColor (blue | green << 8 | red << 16) in a new movable block.
 // Returns the block's bytes, locked once, with its handle in *bmpHandle; null,
-// and a null handle, when the block cannot be had or its size does not fit in
-// 32 bits. With paintMask, also fills it (cleared first); when it cannot be
+// and a null handle, when the block cannot be had or DiffBmpFileSize makes
+// none. With paintMask, also fills it (cleared first); when it cannot be
 // had, the conversion fails as if the block could not.
 uint8_t* ConvertDiffToBmp(const uint8_t* diffBytes, uint32_t diffSize, uint32_t backgroundColor,
                           platform::MemoryHandle* bmpHandle, DiffPaintMask* paintMask = nullptr);

@@ -76,8 +76,9 @@ TEST_F(BinHost, ListsTheSizeRuleAndTheNames) {
         {"diff24.bmp", Acp(DiffOf(10, 20, 24)), 32 * 20 + 54},
         {"diff32.bmp", LzwEncode(DiffOf(10, 20, 32)), 40 * 20 + 54},
         {"diff15.bmp", Acp(DiffOf(10, 20, 15)), 54},
-        // A wrapped BMP size is listed wrapped.
-        {"huge.bmp", Acp(DiffOf(65536, 65537, 32)), 262144u * 65537u + 54},
+        // No BMP file holds rows past 32 bits: delivered, and so listed, as
+        // the decoded bytes.
+        {"huge.bmp", Acp(DiffOf(65536, 65537, 32)), uint32_t(DiffOf(65536, 65537, 32).size())},
         // 13 decoded bytes cannot hold a DIFF header: not a DIFF image.
         {"short.bmp", Acp(Bytes(diffHead.begin(), diffHead.begin() + 13)), 13},
         // Up to 32 decoded bytes are delivered unconverted, so they are listed

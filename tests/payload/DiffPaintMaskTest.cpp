@@ -156,10 +156,6 @@ std::vector<MaskCase> MaskCases() {
     cases.push_back({"Bits4", DiffHeader(9, 2, 4).U8(0).U8(2).bytes(), {}});
     cases.push_back({"Bits1", DiffHeader(40, 2, 1).U8(0).U8(2).bytes(), {}});
     cases.push_back({"WidthZero", DiffHeader(0, 2, 32).U8(0).U8(1).bytes(), {}});
-    // 3 * 0x55555556 wraps to a stride of 4 bytes: the row cannot hold its
-    // pixels, and there is no mask of 2^30 bytes for it.
-    cases.push_back(
-        {"WrappedStride", DiffHeader(0x55555556, 1, 24).U8(0).U8(2).U8(1).U8(2).U8(3).bytes(), {}});
     return cases;
 }
 

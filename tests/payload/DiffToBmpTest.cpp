@@ -185,13 +185,43 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"WidthZero", 0, 5, 32, Bytes{}}, FillCase{"HeightZero", 4, 0, 32, Bytes{}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DiffToBmp, SizeBeyond32BitsFails) {
-    // 65536 x 65536 at 32 bits needs 16 GiB: no block, a null handle.
-    EXPECT_FALSE(Convert(DiffHeader(65536, 65536, 32).U8(0).U8(1).bytes()));
-    // A wrapped stride is still a stride: 2^30 pixels of 4 bytes wrap to 0.
-    std::optional<Bytes> bmp = Convert(DiffHeader(0x40000000, 3, 32).U8(0).U8(1).bytes());
-    ASSERT_TRUE(bmp);
-    EXPECT_EQ(bmp->size(), 54u);
+// Pictures that no BMP file can hold make no block and a null handle, so the
+// decoded bytes are delivered; the listing gives their size by the same rule.
+TEST(DiffToBmp, PicturesNoBmpCanHoldFail) {
+    struct Case {
+        const char* what;
+        uint32_t width, height;
+        uint16_t bitCount;
+    };
+    const Case cases[] = {
+        {"16 GiB of rows", 65536, 65536, 32},
+        {"one pixel more than the largest that fits", 0x3FFFFFF3, 1, 32},
+        {"a stride that wraps to 0", 0x40000000, 3, 32},
+        {"a stride that wraps to 4", 0x40000001, 1, 32},
+        {"a 24-bit stride that wraps to 4", 0x55555556, 1, 24},
+        {"a negative width", 0xFFFFFFE0, 1, 32},
+        {"a negative height", 4, 0xFFFFFFFF, 32},
+        {"a negative width of no bit count the rows know", 0x80000000, 1, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes diff = DiffHeader(c.width, c.height, c.bitCount).U8(0).U8(1).bytes();
+        uint32_t size = 0x5A5A5A5A;
+        EXPECT_FALSE(DiffBmpFileSize(diff.data(), size));
+        EXPECT_FALSE(Convert(diff));
+    }
+}
+
+TEST(DiffToBmp, LargestPicturesFitExactly) {
+    uint32_t size = 0;
+    // 4 * 0x3FFFFFF2 + 54 = 2^32 - 2: the largest 32-bit one-row picture.
+    ASSERT_TRUE(DiffBmpFileSize(DiffHeader(0x3FFFFFF2, 1, 32).bytes().data(), size));
+    EXPECT_EQ(size, 0xFFFFFFFEu);
+    // An unknown bit count has no rows whatever its width.
+    ASSERT_TRUE(DiffBmpFileSize(DiffHeader(0x7FFFFFFF, 0x7FFFFFFF, 15).bytes().data(), size));
+    EXPECT_EQ(size, 54u);
+    ASSERT_TRUE(DiffBmpFileSize(DiffHeader(640, 480, 32).bytes().data(), size));
+    EXPECT_EQ(size, 1228854u);
 }
 
 TEST(DiffToBmp, FailedBlockLeavesNothing) {

@@ -65,7 +65,11 @@ std::vector<LzwForm> LzwForms(bool damaged) {
         {"HEAD32", Acp(header)},
         {"HEAD33", LzwEncode(DiffHeader(10, 20, 24, 1))},
         {"DIFF15", LzwEncode(DiffHeader(10, 20, 15, 6))},
-        {"HUGE", Acp(DiffHeader(65536, 65537, 32, 2)), ListedSizeException::WrappedSize},
+        // Pictures no BMP file can hold are delivered as they decode: a size
+        // past 32 bits, a negative width, a stride past 32 bits.
+        {"HUGE", Acp(DiffHeader(65536, 65537, 32, 2))},
+        {"NEGATIVE", Acp(DiffHeader(0xFFFFFFE0, 1, 32, 4))},
+        {"WIDE", LzwEncode(DiffHeader(0x40000001, 3, 32, 2))},
         {"LONGDECL",
          [] {
              LzwEncodeOptions options;
