@@ -246,5 +246,34 @@ TEST_F(ToolTest, PngExtractionSumsUpAndQuietSaysOnlyFailures) {
     }
 }
 
+// An archive that changes under an open Archive: its last member, cut off by
+// a shorter file, lies past the end; a file gone cannot be read. The result
+// codes stay the module's.
+TEST_F(ToolTest, AMemberOfAnArchiveChangedSinceItsListingSaysHowItChanged) {
+    for (const SampleArchive& sample : SampleArchives()) {
+        SCOPED_TRACE(sample.fileName);
+        const std::string path = Archive(sample.fileName, sample.bytes);
+        quorlend::Archive archive;
+        ASSERT_EQ(archive.Open(path.c_str()), ResultOk);
+        const uint32_t last = archive.entryCount() - 1;
+        const FileInfo& info = archive.entries()[last].info;
+
+        std::filesystem::resize_file(path, info.position + info.compsize - 1);
+        MovableBlock block;
+        MemberProblem problem = MemberProblem::None;
+        EXPECT_EQ(archive.Extract(last, DecodingContext{}, block, &problem), ResultReadError);
+        EXPECT_EQ(problem, MemberProblem::PastEnd);
+
+        std::filesystem::remove(path);
+        problem = MemberProblem::None;
+        EXPECT_EQ(archive.Extract(last, DecodingContext{}, block, &problem), ResultReadError);
+        EXPECT_EQ(problem, MemberProblem::CannotRead);
+        MemberType type;
+        problem = MemberProblem::None;
+        EXPECT_EQ(archive.Classify(last, type, &problem), ResultReadError);
+        EXPECT_EQ(problem, MemberProblem::CannotRead);
+    }
+}
+
 } // namespace
 } // namespace quorlend::testing
