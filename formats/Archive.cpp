@@ -50,10 +50,11 @@ void Archive::CheckKeptFile() {
     lastExtractedKnown_ = known;
 }
 
-Result Archive::Extract(uint32_t entryIndex, const DecodingContext& context, MovableBlock& block) {
+Result Archive::Extract(uint32_t entryIndex, const DecodingContext& context, MovableBlock& block,
+                        MemberProblem* problem) {
     CheckKeptFile();
     ArchiveFile file;
-    Result result = ProduceMember(path(), index_, entryIndex, context, file, block);
+    Result result = ProduceMember(path(), index_, entryIndex, context, file, block, problem);
     file.Close();
     block.UnlockFully();
     if (result != ResultOk)
@@ -62,22 +63,26 @@ Result Archive::Extract(uint32_t entryIndex, const DecodingContext& context, Mov
 }
 
 Result Archive::Extract(uint32_t entryIndex, const DecodingContext& context, MovableBlock& block,
-                        DiffPaintMask& paintMask) {
+                        DiffPaintMask& paintMask, MemberProblem* problem) {
     paintMask.Clear();
     DecodingContext withMask = context;
     withMask.paintMask = &paintMask;
-    Result result = Extract(entryIndex, withMask, block);
+    Result result = Extract(entryIndex, withMask, block, problem);
     if (result != ResultOk)
         paintMask.Clear();
     return result;
 }
 
-Result Archive::Classify(uint32_t entryIndex, MemberType& type) const {
+Result Archive::Classify(uint32_t entryIndex, MemberType& type, MemberProblem* problem) const {
     QUORLEND_CHECK(entryIndex < index_.count());
     ArchiveFile file;
     if (file.Open(path()) != ResultOk)
-        return ResultReadError;
-    return ClassifyMember(file, index_.entries()[entryIndex], type);
+        return ReportProblem(problem, MemberProblem::CannotRead, ResultReadError);
+    const FileInfo& info = index_.entries()[entryIndex].info;
+    Result result = ClassifyMember(file, index_.entries()[entryIndex], type);
+    if (result != ResultOk)
+        ReportProblem(problem, ReadProblem(file, info.position, info.compsize), result);
+    return result;
 }
 
 } // namespace quorlend

@@ -3,6 +3,7 @@
 // entries and the extraction of one member into memory, with the plug-in's
 // result codes and exactly the bytes the plug-in delivers. Several can be open
 // at once, one per thread; an Archive itself is not shared between threads.
+#include "common/MemberProblem.h"
 #include "common/MovableBlock.h"
 #include "common/Result.h"
 #include "formats/ArchiveIndex.h"
@@ -32,16 +33,19 @@ public:
     // Member entryIndex as the plug-in's GetFile delivers it to memory. What
     // the index keeps from one extraction for the next is dropped when the
     // file at path is no longer the one it was kept from, as the plug-in's
-    // cache drops its index.
-    Result Extract(uint32_t entryIndex, const DecodingContext& context, MovableBlock& block);
+    // cache drops its index. On failure *problem, when given, says why in
+    // the archive's terms (formats/MemberProduction.h); None on ResultOk.
+    Result Extract(uint32_t entryIndex, const DecodingContext& context, MovableBlock& block,
+                   MemberProblem* problem = nullptr);
     // The same bytes and result, and for a member delivered as the BMP file
     // of a DIFF image the pixels its copies painted in paintMask; for every
     // other member paintMask is left empty.
     Result Extract(uint32_t entryIndex, const DecodingContext& context, MovableBlock& block,
-                   DiffPaintMask& paintMask);
+                   DiffPaintMask& paintMask, MemberProblem* problem = nullptr);
 
-    // What member entryIndex holds, from its first bytes alone.
-    Result Classify(uint32_t entryIndex, MemberType& type) const;
+    // What member entryIndex holds, from its first bytes alone. On failure
+    // *problem, when given, says why (CannotRead or PastEnd).
+    Result Classify(uint32_t entryIndex, MemberType& type, MemberProblem* problem = nullptr) const;
 
 private:
     // What the chain keep needs to stay true to the file.

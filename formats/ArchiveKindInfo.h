@@ -4,6 +4,7 @@
 // formats/ArchiveKinds.h, the only place that knows them all.
 #include "common/ArchiveFile.h"
 #include "common/FileInfo.h"
+#include "common/MemberProblem.h"
 #include "common/MovableBlock.h"
 #include "common/Result.h"
 #include "formats/SmssmChainKeep.h"
@@ -25,7 +26,8 @@ using IndexFn = Result (*)(const ArchiveFile& file, uint32_t archiveSize, uint32
 
 // What a kind's step gets from the extraction frame: the open archive, the
 // entry table (read only), the index of the member wanted, the settings the
-// decoding takes and the index's chain keep (SMSSM; null for none).
+// decoding takes, the index's chain keep (SMSSM; null for none) and where a
+// failing step says why.
 struct MemberSource {
     const ArchiveFile& file;
     const ArchiveEntry* entries;
@@ -33,6 +35,7 @@ struct MemberSource {
     uint32_t entryIndex;
     const DecodingContext& context;
     SmssmChainKeep* chainKeep;
+    MemberProblem& problem;
 
     const FileInfo& info() const { return entries[entryIndex].info; }
 };
@@ -41,7 +44,8 @@ struct MemberSource {
 // frameMakesBlock, the frame has put a block of the entry's filesize there,
 // locked (block.bytes()); the step fills it. Otherwise the block is empty and
 // the step leaves the one it makes there (a decoder whose output size is
-// known only once it runs). On ResultOk the block is there.
+// known only once it runs). On ResultOk the block is there; on failure the
+// step sets source.problem.
 using ProduceMemberFn = Result (*)(const MemberSource& source, MovableBlock& block);
 
 struct ArchiveKindInfo {

@@ -36,7 +36,7 @@ Result ProduceLzwMember(const MemberSource& source, MovableBlock& block) {
     // there would lose its last rows. The member is decoded to the size it
     // declares; every other member's listed size is that same size.
     Result result = DecodeMember(source.file, info.position, info.compsize, &handle, UncappedOutput,
-                                 source.context);
+                                 source.context, &source.problem);
     if (result == ResultOk)
         block.Adopt(handle);
     return result;

@@ -4,6 +4,19 @@
 #include "formats/ArchiveKinds.h"
 
 namespace quorlend {
+namespace {
+
+// Why the frame has no block of the member's filesize. A size of 0 cannot be
+// had as a block: a member that stores nothing either is empty, and one that
+// stores bytes but is delivered at 0 has a size that wrapped (an SMSSM
+// picture whose BMP file would pass 4 GiB).
+MemberProblem FrameBlockProblem(const FileInfo& info) {
+    if (info.filesize != 0)
+        return MemberProblem::NoMemory;
+    return info.compsize == 0 ? MemberProblem::Empty : MemberProblem::TooLarge;
+}
+
+} // namespace
 
 bool FindEntryAt(const ArchiveIndex& index, uint32_t position, uint32_t& entryIndex) {
     for (uint32_t i = 0; i < index.count(); ++i)
@@ -15,18 +28,24 @@ bool FindEntryAt(const ArchiveIndex& index, uint32_t position, uint32_t& entryIn
 }
 
 Result ProduceMember(const char* path, ArchiveIndex& index, uint32_t entryIndex,
-                     const DecodingContext& context, ArchiveFile& file, MovableBlock& block) {
+                     const DecodingContext& context, ArchiveFile& file, MovableBlock& block,
+                     MemberProblem* problem) {
     QUORLEND_CHECK(entryIndex < index.count());
+    MemberProblem unasked = MemberProblem::None;
+    MemberProblem& why = problem ? *problem : unasked;
+    why = MemberProblem::None;
     const ArchiveEntry& entry = index.entries()[entryIndex];
     const ArchiveKindInfo& kind = KindInfo(entry.kind);
     if (kind.frameMakesBlock && !(block.Allocate(entry.info.filesize, false) && block.Lock()))
-        return ResultNoMemory;
+        return ReportProblem(&why, FrameBlockProblem(entry.info), ResultNoMemory);
     if (file.Open(path) != ResultOk)
-        return ResultReadError;
-    const MemberSource source{file,       index.entries(), index.count(),
-                              entryIndex, context,         &index.chainKeep()};
+        return ReportProblem(&why, MemberProblem::CannotRead, ResultReadError);
+    const MemberSource source{
+        file, index.entries(), index.count(), entryIndex, context, &index.chainKeep(), why};
     Result result = kind.produce(source, block);
     QUORLEND_CHECK(result != ResultOk || block);
+    if (result == ResultOk)
+        why = MemberProblem::None;
     return result;
 }
 

@@ -28,9 +28,9 @@ int32_t BaseIndexOf(const uint8_t* pictureHeader, uint16_t referenceNumber) {
 // of distinct pictures is at most entryCount long, so a chain that needs
 // another step after entryCount pictures has come back to one of them.
 Result MeasureChain(const ArchiveEntry* entries, uint32_t entryCount, uint32_t entryIndex,
-                    uint32_t& depth) {
+                    uint32_t& depth, MemberProblem* problem) {
     if (entryIndex >= entryCount)
-        return ResultUnknownFormat;
+        return ReportProblem(problem, MemberProblem::BaseMissing, ResultUnknownFormat);
     uint32_t pictures = 0;
     uint32_t index = entryIndex;
     for (;;) {
@@ -38,8 +38,10 @@ Result MeasureChain(const ArchiveEntry* entries, uint32_t entryCount, uint32_t e
         const int32_t base = entries[index].baseIndex;
         if (base == -1)
             break;
-        if (base < 0 || uint32_t(base) >= entryCount || pictures == entryCount)
-            return ResultUnknownFormat;
+        if (base < 0 || uint32_t(base) >= entryCount)
+            return ReportProblem(problem, MemberProblem::BaseMissing, ResultUnknownFormat);
+        if (pictures == entryCount)
+            return ReportProblem(problem, MemberProblem::BaseChainLoop, ResultUnknownFormat);
         index = uint32_t(base);
     }
     depth = pictures;
@@ -144,11 +146,12 @@ Result IndexSmssm(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
 
 Result ComposeSmssmEntry(uint8_t* bmpFile, uint32_t bmpLength, uint32_t entryIndex,
                          const ArchiveEntry* entries, uint32_t entryCount,
-                         const ArchiveFile& archiveFile, SmssmChainKeep* keep) {
-    if (bmpLength < BmpHeaderSize)
-        return ResultUnknownFormat; // a wrapped filesize: no room for the header
+                         const ArchiveFile& archiveFile, SmssmChainKeep* keep,
+                         MemberProblem* problem) {
+    if (bmpLength < BmpHeaderSize) // a wrapped filesize: no room for the header
+        return ReportProblem(problem, MemberProblem::TooLarge, ResultUnknownFormat);
     uint32_t depth = 0;
-    Result result = MeasureChain(entries, entryCount, entryIndex, depth);
+    Result result = MeasureChain(entries, entryCount, entryIndex, depth, problem);
     if (result != ResultOk)
         return result;
 
@@ -158,7 +161,7 @@ Result ComposeSmssmEntry(uint8_t* bmpFile, uint32_t bmpLength, uint32_t entryInd
     // the levels up to it.
     ScratchBlock chainBlock;
     if (!chainBlock.Allocate(depth * uint32_t(sizeof(SmssmStoredPicture))))
-        return ResultNoMemory;
+        return ReportProblem(problem, MemberProblem::NoMemory, ResultNoMemory);
     auto* chain = static_cast<SmssmStoredPicture*>(static_cast<void*>(chainBlock.data()));
     uint32_t keptLevels = 0;
     uint32_t index = entryIndex;
@@ -172,7 +175,8 @@ Result ComposeSmssmEntry(uint8_t* bmpFile, uint32_t bmpLength, uint32_t entryInd
     const bool isBase = keep && IsBaseOfAnother(entries, entryCount, entryIndex);
 
     if (keptLevels == 0) {
-        result = ComposeSmssmPicture(bmpFile, bmpLength, statedSize, chain, 0, depth, archiveFile);
+        result = ComposeSmssmPicture(bmpFile, bmpLength, statedSize, chain, 0, depth, archiveFile,
+                                     problem);
         if (result == ResultOk && isBase)
             keep->Keep(entryIndex, bmpFile, bmpLength);
         return result;
@@ -181,11 +185,11 @@ Result ComposeSmssmEntry(uint8_t* bmpFile, uint32_t bmpLength, uint32_t entryInd
         // The kept picture stays for the chain's other pictures.
         std::memcpy(bmpFile, keep->bytes(), bmpLength);
         return ComposeSmssmPicture(bmpFile, bmpLength, statedSize, chain, keptLevels, depth,
-                                   archiveFile);
+                                   archiveFile, problem);
     }
     // The member becomes the kept picture: composed on in place, then copied.
     result = ComposeSmssmPicture(keep->bytes(), keep->length(), statedSize, chain, keptLevels,
-                                 depth, archiveFile);
+                                 depth, archiveFile, problem);
     if (result != ResultOk) {
         keep->Forget();
         return result;
@@ -197,7 +201,7 @@ Result ComposeSmssmEntry(uint8_t* bmpFile, uint32_t bmpLength, uint32_t entryInd
 
 Result ComposeSmssmMember(const MemberSource& source, MovableBlock& block) {
     return ComposeSmssmEntry(block.bytes(), block.size(), source.entryIndex, source.entries,
-                             source.entryCount, source.file, source.chainKeep);
+                             source.entryCount, source.file, source.chainKeep, &source.problem);
 }
 
 } // namespace quorlend

@@ -18,10 +18,12 @@ Result IndexSmssm(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
 // a picture kept from the chain is composed on instead of the levels up to
 // it, and the member is kept when another picture is drawn on it; the bytes
 // are those of a composition without a keep, and a keep that cannot get its
-// block keeps nothing but fails nothing.
+// block keeps nothing but fails nothing. On failure *problem, when given,
+// says why.
 Result ComposeSmssmEntry(uint8_t* bmpFile, uint32_t bmpLength, uint32_t entryIndex,
                          const ArchiveEntry* entries, uint32_t entryCount,
-                         const ArchiveFile& archiveFile, SmssmChainKeep* keep = nullptr);
+                         const ArchiveFile& archiveFile, SmssmChainKeep* keep = nullptr,
+                         MemberProblem* problem = nullptr);
 // The extraction step: the member into the frame's block of its filesize.
 Result ComposeSmssmMember(const MemberSource& source, MovableBlock& block);
 

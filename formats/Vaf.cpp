@@ -75,7 +75,10 @@ Result IndexVaf(const ArchiveFile& file, uint32_t /*archiveSize*/, uint32_t coun
 
 Result CopyVafMember(const MemberSource& source, MovableBlock& block) {
     const FileInfo& info = source.info();
-    return source.file.ReadAt(info.position, block.bytes(), info.filesize);
+    Result result = source.file.ReadAt(info.position, block.bytes(), info.filesize);
+    if (result != ResultOk)
+        source.problem = ReadProblem(source.file, info.position, info.filesize);
+    return result;
 }
 
 } // namespace quorlend

@@ -20,18 +20,19 @@ bool ReadDecodedSize(const uint8_t* stored, uint32_t storedSize, LzwExpander& ex
     return expander.ReadBits(32, decodedSize);
 }
 
-Result LzwDecoder::Load(const ArchiveFile& file, uint32_t position, uint32_t compressedSize) {
+Result LzwDecoder::Load(const ArchiveFile& file, uint32_t position, uint32_t compressedSize,
+                        MemberProblem* problem) {
     compressed_.Release();
     dictionary_.Release();
     decodeStack_.Release();
     if (!compressed_.Allocate(compressedSize) || !dictionary_.Acquire() || !decodeStack_.Acquire())
-        return ResultNoMemory;
+        return ReportProblem(problem, MemberProblem::NoMemory, ResultNoMemory);
     // The dictionary needs no clearing, new or kept: an entry not defined in
     // this run is read as prefix 0, suffix 0 without being looked at
     // (LzwExpander keeps track).
     Result result = file.ReadAt(position, compressed_.data(), compressedSize);
     if (result != ResultOk)
-        return result;
+        return ReportProblem(problem, ReadProblem(file, position, compressedSize), result);
 
     // The dictionary area holds the entries, then their last bytes.
     uint8_t* dictionary = dictionary_.data();
@@ -43,20 +44,28 @@ Result LzwDecoder::Load(const ArchiveFile& file, uint32_t position, uint32_t com
     return ResultOk;
 }
 
-uint8_t* LzwDecoder::Expand(MovableBlock& output, uint32_t& size) {
+uint8_t* LzwDecoder::Expand(MovableBlock& output, uint32_t& size, MemberProblem* problem) {
     uint32_t cap = size;
     size = 0;
     output.Free();
     uint32_t decodedSize = 0;
-    if (!ReadDecodedSize(compressed_.data(), compressed_.size(), expander_, decodedSize))
+    if (!ReadDecodedSize(compressed_.data(), compressed_.size(), expander_, decodedSize)) {
+        ReportProblem(problem,
+                      compressed_.size() == 0 ? MemberProblem::Empty
+                                              : MemberProblem::DamagedLzwStream,
+                      ResultUnknownFormat);
         return nullptr;
+    }
     uint32_t n = decodedSize < cap ? decodedSize : cap;
-    // Not cleared: the expander writes every byte, zeros after the decoded ones.
-    if (n == 0 || !output.Allocate(n, false))
+    if (n == 0) {
+        ReportProblem(problem, MemberProblem::Empty, ResultUnknownFormat);
         return nullptr;
-    uint8_t* bytes = output.Lock();
+    }
+    // Not cleared: the expander writes every byte, zeros after the decoded ones.
+    uint8_t* bytes = output.Allocate(n, false) ? output.Lock() : nullptr;
     if (!bytes) {
         output.Free();
+        ReportProblem(problem, MemberProblem::NoMemory, ResultUnknownFormat);
         return nullptr;
     }
     expander_.Run(bytes, n);
@@ -64,13 +73,14 @@ uint8_t* LzwDecoder::Expand(MovableBlock& output, uint32_t& size) {
     return bytes;
 }
 
-platform::MemoryHandle LzwDecoder::Decode(uint32_t outputCap, const DecodingContext& context) {
+platform::MemoryHandle LzwDecoder::Decode(uint32_t outputCap, const DecodingContext& context,
+                                          MemberProblem* problem) {
     // A mask asked for describes this member's picture, or stays empty.
     if (context.paintMask)
         context.paintMask->Clear();
     MovableBlock result;
     uint32_t size = outputCap;
-    uint8_t* bytes = Expand(result, size);
+    uint8_t* bytes = Expand(result, size, problem);
     if (!bytes)
         return nullptr;
     if (IsDiffImage(bytes, size)) {
@@ -84,12 +94,12 @@ platform::MemoryHandle LzwDecoder::Decode(uint32_t outputCap, const DecodingCont
 
 Result DecodeMember(const ArchiveFile& file, uint32_t position, uint32_t compressedSize,
                     platform::MemoryHandle* outputHandle, uint32_t outputCap,
-                    const DecodingContext& context) {
+                    const DecodingContext& context, MemberProblem* problem) {
     LzwDecoder decoder;
-    Result result = decoder.Load(file, position, compressedSize);
+    Result result = decoder.Load(file, position, compressedSize, problem);
     if (result != ResultOk)
         return result;
-    platform::MemoryHandle handle = decoder.Decode(outputCap, context);
+    platform::MemoryHandle handle = decoder.Decode(outputCap, context, problem);
     *outputHandle = handle;
     return handle ? ResultOk : ResultUnknownFormat;
 }

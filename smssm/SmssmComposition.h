@@ -4,6 +4,7 @@
 // picture on top, each read into its own scratch buffer just before it is
 // decoded, and the BMP header in front.
 #include "common/ArchiveFile.h"
+#include "common/MemberProblem.h"
 #include "common/Result.h"
 
 #include <cstdint>
@@ -27,9 +28,10 @@ struct SmssmStoredPicture {
 // too small for the BMP header, a picture shorter than its header or a block
 // stream shorter than its flags call for. On failure the block may hold part
 // of the chain; the caller releases it. Never writes outside
-// bmpFile[0, bmpLength).
+// bmpFile[0, bmpLength). On failure *problem, when given, says why, and
+// whether the fault lies in the picture wanted or in one it is drawn on.
 Result ComposeSmssmPicture(uint8_t* bmpFile, uint32_t bmpLength, uint32_t statedSize,
                            const SmssmStoredPicture* chain, uint32_t firstLevel, uint32_t depth,
-                           const ArchiveFile& archiveFile);
+                           const ArchiveFile& archiveFile, MemberProblem* problem = nullptr);
 
 } // namespace quorlend

@@ -28,19 +28,20 @@ std::string HexBytes(const char* bytes, size_t length) {
 bool ExtractMember(Archive& archive, uint32_t entryIndex, const OutputFolder& folder,
                    const std::string& folderPrefix, FolderNames& names,
                    const std::string& chosenPath, const ExtractSettings& settings, Console& console,
-                   uint64_t& written) {
+                   uint64_t& written, ExtractTally& tally) {
     const FileInfo& info = archive.entries()[entryIndex].info;
     const Utf8Name name = NameToUtf8(info.filename, sizeof info.filename);
     const std::string where = " from " + QuotedText(archive.path());
     MemberType type = MemberType::Data;
     MemberFile file;
-    Result result = archive.Classify(entryIndex, type);
+    MemberProblem problem = MemberProblem::None;
+    Result result = archive.Classify(entryIndex, type, &problem);
     if (result == ResultOk)
-        result =
-            MakeMemberFile(archive, entryIndex, type, settings.context, settings.pictures, file);
+        result = MakeMemberFile(archive, entryIndex, type, settings.context, settings.pictures,
+                                file, &problem);
     if (result != ResultOk) {
         console.Error("cannot extract " + QuotedText(name.text) + where + ": " +
-                      ResultText(result));
+                      MemberFailureText(result, problem));
         return false;
     }
     const std::string plain =
@@ -53,12 +54,16 @@ bool ExtractMember(Archive& archive, uint32_t entryIndex, const OutputFolder& fo
         return false;
     }
     written = file.size();
+    if (file.png)
+        ++tally.pngPictures;
     if (name.replaced) {
         const size_t length = strnlen(info.filename, sizeof info.filename);
         console.Error("name of member " + std::to_string(entryIndex) + where + " (" +
                       HexBytes(info.filename, length) +
                       ") has bytes that are no character; written as " + QuotedText(fileName));
-    } else if (fileName != name.text && fileName != name.text + file.extension) {
+    } else if (fileName != WithExtension(name.text, file.extension, file.replaced)) {
+        // Only a safe form or a name taken before is news: the extension
+        // (".bmp" added, ".png" for ".bmp") is what the user asked for.
         console.Error("member " + QuotedText(name.text) + " written as " + QuotedText(fileName));
     }
     if (settings.listFiles)
@@ -81,7 +86,8 @@ const OutputFolder* ChosenFolder::Get() {
 }
 
 bool ExtractArchive(const ArchiveTarget& target, ChosenFolder& chosen,
-                    const ExtractSettings& settings, Console& console, Progress& progress) {
+                    const ExtractSettings& settings, Console& console, Progress& progress,
+                    ExtractTally& tally) {
     const ArchiveInput& input = target.input;
     Archive archive;
     const OpenOutcome outcome = OpenArchiveFile(input.path, archive, console, input.fromFolder);
@@ -136,7 +142,7 @@ bool ExtractArchive(const ArchiveTarget& target, ChosenFolder& chosen,
     for (uint32_t entryIndex : entries) {
         uint64_t written = 0;
         ok &= ExtractMember(archive, entryIndex, *folder, folderPrefix, names, chosen.path(),
-                            settings, console, written);
+                            settings, console, written, tally);
         const uint32_t compsize = archive.entries()[entryIndex].info.compsize;
         stored += compsize;
         progress.MemberDone(written, compsize);

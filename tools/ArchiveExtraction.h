@@ -8,6 +8,7 @@
 #include "tools/OutputFolder.h"
 #include "tools/Progress.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,6 +21,11 @@ struct ExtractSettings {
     bool selectMembers = false;
     std::vector<std::string> members; // the names asked for, when selectMembers
     bool listFiles = true;            // each file written, on stdout
+};
+
+// What the extracting threads did, for the run's summary.
+struct ExtractTally {
+    std::atomic<uint64_t> pngPictures{0}; // pictures written as PNG files
 };
 
 // The folder the user chose, made (with its parents) only when the first
@@ -50,6 +56,7 @@ struct ArchiveTarget {
 // True when everything asked for was written (a file found in a folder that
 // is no archive counts as done: it is skipped).
 bool ExtractArchive(const ArchiveTarget& target, ChosenFolder& chosen,
-                    const ExtractSettings& settings, Console& console, Progress& progress);
+                    const ExtractSettings& settings, Console& console, Progress& progress,
+                    ExtractTally& tally);
 
 } // namespace quorlend::tool

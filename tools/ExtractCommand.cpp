@@ -152,7 +152,7 @@ constexpr char Help[] =
     "  One archive is extracted into DIR (default: the current folder), several\n"
     "  archives or the archives in folders each into DIR/<archive file name>/.\n"
     "  -r  folders' subfolders too     -j N  N archives at once (default: cores)\n"
-    "  -q  no progress line, no list of files written\n"
+    "  -q  only failures and renamings: no progress, no file list, no summary\n"
     "  --png  pictures as PNG files: DIFF sprites transparent where nothing is\n"
     "         painted (unless --background), BMP members too when readable\n"
     "  --background B,G,R  the colour DIFF sprites are laid on, for this run\n"
@@ -199,12 +199,13 @@ int RunExtractCommand(int argc, char** argv) {
 
     const bool progressShown = !options.quiet && ::isatty(STDERR_FILENO);
     std::atomic<bool> anyFailed{false};
+    ExtractTally tally;
     {
         Progress progress(console, progressShown, uint32_t(targets.size()), inputBytes);
         std::atomic<size_t> next{0};
         auto work = [&] {
             for (size_t k; (k = next++) < targets.size();)
-                if (!ExtractArchive(targets[k], chosen, settings, console, progress))
+                if (!ExtractArchive(targets[k], chosen, settings, console, progress, tally))
                     anyFailed = true;
         };
         const uint32_t jobs = options.jobs ? options.jobs : CoresAvailable();
@@ -215,6 +216,11 @@ int RunExtractCommand(int argc, char** argv) {
         work();
         for (std::thread& worker : workers)
             worker.join();
+    }
+    if (options.png && !options.quiet) {
+        const uint64_t pictures = tally.pngPictures;
+        console.Error(std::to_string(pictures) + (pictures == 1 ? " picture" : " pictures") +
+                      " written as PNG");
     }
     return failed || anyFailed ? 1 : 0;
 }

@@ -6,7 +6,11 @@
 namespace quorlend::tool {
 std::string MemberFileName(const std::string& utf8Name, uint32_t position,
                            const std::string& extension, const std::string& replaced) {
-    std::string name = SafeFileName(utf8Name, position);
+    return WithExtension(SafeFileName(utf8Name, position), extension, replaced);
+}
+
+std::string WithExtension(std::string name, const std::string& extension,
+                          const std::string& replaced) {
     if (!replaced.empty() && name.size() > replaced.size() &&
         EndsInIgnoringAsciiCase(name, replaced))
         name.resize(name.size() - replaced.size());

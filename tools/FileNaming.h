@@ -14,6 +14,10 @@ namespace quorlend::tool {
 // loses that ending first.
 std::string MemberFileName(const std::string& utf8Name, uint32_t position,
                            const std::string& extension, const std::string& replaced = "");
+// The endings alone, on name as it is: what MemberFileName gives for a name
+// that needs no safe form.
+std::string WithExtension(std::string name, const std::string& extension,
+                          const std::string& replaced = "");
 
 // The names taken in one folder. A name taken already gets "-2", "-3"...
 // before its extension ("a.bmp" -> "a-2.bmp"), so that every member is kept.

@@ -16,22 +16,32 @@ uint32_t MemberFile::size() const {
 
 Result MakeMemberFile(Archive& archive, uint32_t entryIndex, MemberType type,
                       const DecodingContext& context, const PictureChoice& pictures,
-                      MemberFile& file) {
+                      MemberFile& file, MemberProblem* problem) {
+    MemberProblem why = MemberProblem::None;
     bool converted = false;
     Result result = pictures.png
                         ? ExtractAsPng(archive, entryIndex, type, context, pictures.transparentDiff,
-                                       file.delivered, file.made, converted)
-                        : archive.Extract(entryIndex, context, file.delivered);
+                                       file.delivered, file.made, converted, &why)
+                        : archive.Extract(entryIndex, context, file.delivered, &why);
+    file.png = false;
+    if (result != ResultOk && why == MemberProblem::Empty) {
+        file.delivered.Free();
+        file.made.clear();
+        file.extension.clear();
+        file.replaced.clear();
+        return ResultOk; // nothing is wrong with it: there is nothing in it
+    }
     if (result != ResultOk)
-        return result;
+        return ReportProblem(problem, why, result);
     if (converted) {
         file.extension = ".png";
         file.replaced = ".bmp";
+        file.png = true;
         return ResultOk;
     }
     file.made.clear();
     if (file.delivered.size() != 0 && !file.delivered.Lock())
-        return ResultNoMemory;
+        return ReportProblem(problem, MemberProblem::NoMemory, ResultNoMemory);
     file.extension = IsConvertedPicture(type) ? ".bmp" : "";
     return ResultOk;
 }

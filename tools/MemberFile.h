@@ -1,6 +1,7 @@
 #pragma once
 // What extraction writes for one member: the bytes the module delivers, or
 // bytes made from them, and the extension the file's name must end in.
+#include "common/MemberProblem.h"
 #include "common/MovableBlock.h"
 #include "common/Result.h"
 #include "formats/Archive.h"
@@ -18,6 +19,7 @@ struct MemberFile {
     std::vector<uint8_t> made; // bytes made from it, written instead when not empty
     std::string extension;     // ".bmp": the name gets it unless it ends in it (any case)
     std::string replaced;      // an ending the name loses first (".bmp" of a PNG file)
+    bool png = false;          // made is the PNG file of a picture
 
     const uint8_t* data();
     uint32_t size() const;
@@ -34,9 +36,12 @@ struct PictureChoice {
 // The one place where a member becomes the file written for it. A member the
 // module delivers as a BMP file it made (a picture, a DIFF sprite) is named
 // as one; with PNG pictures, a picture the BMP reader reads is named
-// ".png" in place of a ".bmp" ending. The module's result code on failure.
+// ".png" in place of a ".bmp" ending. An empty member, which the module
+// refuses to deliver, is an empty file under its own name. On failure the
+// module's result code, and *problem (when given) says why as
+// Archive::Extract does.
 Result MakeMemberFile(Archive& archive, uint32_t entryIndex, MemberType type,
                       const DecodingContext& context, const PictureChoice& pictures,
-                      MemberFile& file);
+                      MemberFile& file, MemberProblem* problem = nullptr);
 
 } // namespace quorlend::tool

@@ -19,11 +19,13 @@ bool ListMembers(const Archive& archive, bool classify, Console& console,
         member.nameReplaced = name.replaced;
         member.nameBytes.assign(info.filename, strnlen(info.filename, sizeof info.filename));
         if (classify) {
-            const Result result = archive.Classify(i, member.type);
+            MemberProblem problem = MemberProblem::None;
+            const Result result = archive.Classify(i, member.type, &problem);
             member.classified = result == ResultOk;
             if (!member.classified) {
                 console.Error("cannot read member " + QuotedText(member.name) + " of " +
-                              QuotedText(archive.path()) + ": " + ResultText(result));
+                              QuotedText(archive.path()) + ": " +
+                              MemberFailureText(result, problem));
                 ok = false;
             }
         }

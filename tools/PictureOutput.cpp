@@ -129,13 +129,13 @@ Result ConvertToPng(const uint8_t* bytes, uint32_t size, MemberType type,
 
 Result ExtractAsPng(Archive& archive, uint32_t entryIndex, MemberType type,
                     const DecodingContext& context, bool transparentDiff, MovableBlock& member,
-                    std::vector<uint8_t>& png, bool& converted) {
+                    std::vector<uint8_t>& png, bool& converted, MemberProblem* problem) {
     converted = false;
     png.clear();
     DiffPaintMask paintMask;
     const bool wantsMask = type == MemberType::DiffSprite && transparentDiff;
-    Result result = wantsMask ? archive.Extract(entryIndex, context, member, paintMask)
-                              : archive.Extract(entryIndex, context, member);
+    Result result = wantsMask ? archive.Extract(entryIndex, context, member, paintMask, problem)
+                              : archive.Extract(entryIndex, context, member, problem);
     if (result != ResultOk)
         return result;
     const uint32_t size = member.size();
@@ -149,7 +149,9 @@ Result ExtractAsPng(Archive& archive, uint32_t entryIndex, MemberType type,
     if (result != ResultOk) {
         member.Free();
         png.clear();
-        return result;
+        return ReportProblem(
+            problem, result == ResultNoMemory ? MemberProblem::NoMemory : MemberProblem::None,
+            result);
     }
     converted = pictureConverted;
     return ResultOk;

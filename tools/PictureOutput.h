@@ -3,6 +3,7 @@
 // DIFF sprites as RGBA with the background transparent (or RGB over the
 // background colour), BMP members read by the BMP reader. Pixels are those of
 // the BMP file the plug-in delivers, top row first.
+#include "common/MemberProblem.h"
 #include "common/MovableBlock.h"
 #include "common/Result.h"
 #include "formats/Archive.h"
@@ -22,10 +23,12 @@ namespace quorlend::tool {
 // reader can read: then the member's own bytes are the file to write. On any
 // other result nothing is written and member is empty. transparentDiff makes
 // a DIFF sprite's pixels that no copy painted transparent (alpha 0, all others
-// 255); without it they show context.backgroundColor.
+// 255); without it they show context.backgroundColor. When the member cannot
+// be had, *problem (when given) says why, as Archive::Extract does; it is
+// NoMemory when the conversion wants memory and None when libpng refuses.
 Result ExtractAsPng(Archive& archive, uint32_t entryIndex, MemberType type,
                     const DecodingContext& context, bool transparentDiff, MovableBlock& member,
-                    std::vector<uint8_t>& png, bool& converted);
+                    std::vector<uint8_t>& png, bool& converted, MemberProblem* problem = nullptr);
 
 // The conversion alone, on a member's delivered bytes[0..size). paintMask is
 // the DIFF sprite's (Archive::Extract), needed when transparentDiff is set.

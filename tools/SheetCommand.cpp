@@ -53,17 +53,20 @@ bool IsPicture(const tool::ListedMember& member) {
 bool DrawPicture(Archive& archive, const tool::ListedMember& member, tool::ContactSheet& sheet) {
     const std::string name = tool::ShownText(member.name);
     auto fail = [&](const std::string& why) {
-        std::fprintf(stderr, "quorlend: cannot show '%s': %s\n", name.c_str(), why.c_str());
+        std::fprintf(stderr, "quorlend: cannot show '%s' from %s: %s\n", name.c_str(),
+                     tool::QuotedText(archive.path()).c_str(), why.c_str());
         sheet.AddMissing(name, why);
         return false;
     };
     MovableBlock block;
-    Result result = archive.Extract(member.entryIndex, DecodingContext{SpriteGround}, block);
+    MemberProblem problem = MemberProblem::None;
+    Result result =
+        archive.Extract(member.entryIndex, DecodingContext{SpriteGround}, block, &problem);
     if (result != ResultOk)
-        return fail(tool::ResultText(result));
+        return fail(tool::MemberFailureText(result, problem));
     const uint8_t* bytes = block.size() ? block.Lock() : nullptr;
     if (block.size() && !bytes)
-        return fail(ResultMeaning(ResultNoMemory));
+        return fail(MemberProblemText(MemberProblem::NoMemory));
     tool::Pixels pixels;
     if (!tool::ReadBmpPixels(bytes, bytes ? block.size() : 0, pixels))
         return fail("not a BMP file the reader knows");

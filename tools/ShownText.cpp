@@ -29,4 +29,8 @@ std::string ResultText(Result result) {
     return std::string(ResultMeaning(result)) + " (code " + std::to_string(result) + ")";
 }
 
+std::string MemberFailureText(Result result, MemberProblem problem) {
+    return problem != MemberProblem::None ? MemberProblemText(problem) : ResultText(result);
+}
+
 } // namespace quorlend::tool

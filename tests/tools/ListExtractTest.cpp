@@ -158,15 +158,14 @@ TEST_F(ToolTest, ExtractByNameWritesOnlyTheNamedMembers) {
 // One member that cannot be delivered fails the run, with a message naming
 // it; the others are still written.
 TEST_F(ToolTest, ExtractReportsAMemberItCannotDeliverAndWritesTheRest) {
-    // A declared size of 0: listed, but GetFile has nothing to deliver.
-    std::string archive =
-        Archive("broken.vct",
-                WriteVctArchive({{"EMPTY", "TXT", {0, 0, 0, 0}}, {"GOOD", "TXT", Packed("good")}}));
+    // Two stored bytes: listed, but too few for the header GetFile decodes.
+    std::string archive = Archive(
+        "broken.vct", WriteVctArchive({{"SHORT", "TXT", {7, 0}}, {"GOOD", "TXT", Packed("good")}}));
     ToolRun run = Run({"extract", archive});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "GOOD.TXT\n");
-    EXPECT_EQ(run.err, "quorlend: cannot extract 'EMPTY.TXT' from '" + archive +
-                           "': unknown format or member not found (code 2)\n");
+    EXPECT_EQ(run.err,
+              "quorlend: cannot extract 'SHORT.TXT' from '" + archive + "': damaged LZW stream\n");
     EXPECT_EQ(TreeDifference(TreeUnder(InRun()), (Tree{{"GOOD.TXT", "good"}})), "");
 }
 

@@ -255,8 +255,8 @@ TEST_F(ToolTest, SheetMarksAPictureItCannotRead) {
     ASSERT_EQ(members.size(), 2u);
     ToolRun run = Run({"sheet", archive, "-o", "sheet.png"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
-              "quorlend: cannot show '" + members[1].name + "': not a BMP file the reader knows\n");
+    EXPECT_EQ(run.err, "quorlend: cannot show '" + members[1].name + "' from '" + archive +
+                           "': not a BMP file the reader knows\n");
     const Image sheet = ReadPng(InRun("sheet.png"));
     const SheetLayout layout = tool::LayOutSheet(2);
     ASSERT_EQ(sheet.width, layout.width);
