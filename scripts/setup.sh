@@ -29,7 +29,8 @@ if ((!native_only)); then
         g++-mingw-w64-i686-posix binutils-mingw-w64-i686
         g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
         wine wine32:i386 wine64 xvfb imagemagick python3-pil
-        dpkg-dev # dpkg-shlibdeps: the Debian package's dependencies (package.sh)
+        dpkg-dev # dpkg-shlibdeps and dpkg-buildflags for the Debian package (package.sh)
+        lintian  # the Debian package's check (package.sh and its test)
     )
 fi
 
