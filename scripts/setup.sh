@@ -20,12 +20,13 @@ done
 
 # The tool's libraries: PNG, BMP reading, JSON, drawing and text for the
 # contact sheet, and a font with the Japanese characters of member names.
-packages=(cmake ninja-build g++ googletest libgtest-dev pkg-config
+# The native preset builds the benchmarks too, so Google Benchmark is part of it.
+packages=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev pkg-config
     libpng-dev libstb-dev nlohmann-json3-dev libcairo2-dev libpango1.0-dev libfontconfig-dev
     fonts-dejavu-core fonts-ipafont-gothic)
 if ((!native_only)); then
     packages+=(
-        clang clang-format libbenchmark-dev libclang-rt-14-dev
+        clang clang-format libclang-rt-14-dev
         g++-mingw-w64-i686-posix binutils-mingw-w64-i686
         g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
         wine wine32:i386 wine64 xvfb imagemagick python3-pil
