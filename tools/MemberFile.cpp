@@ -20,7 +20,7 @@ Result MakeMemberFile(Archive& archive, uint32_t entryIndex, MemberType type,
     bool converted = false;
     Result result = pictures.png
                         ? ExtractAsPng(archive, entryIndex, type, context, pictures.transparentDiff,
-                                       file.delivered, file.made, converted)
+                                       file.delivered, file.made, converted, &file.notConverted)
                         : archive.Extract(entryIndex, context, file.delivered);
     if (result != ResultOk)
         return result;

@@ -18,6 +18,7 @@ struct MemberFile {
     std::vector<uint8_t> made; // bytes made from it, written instead when not empty
     std::string extension;     // ".bmp": the name gets it unless it ends in it (any case)
     std::string replaced;      // an ending the name loses first (".bmp" of a PNG file)
+    std::string notConverted;  // with PNG pictures: why a picture is written as it is
 
     const uint8_t* data();
     uint32_t size() const;

@@ -119,7 +119,10 @@ std::vector<ExpectedPicture> PicturesOf(const std::string& path) {
         MovableBlock block;
         EXPECT_EQ(archive.Extract(i, DecodingContext{tool::ThumbnailBackground}, block), ResultOk);
         const uint8_t* bytes = block.Lock();
-        EXPECT_TRUE(bytes && tool::ReadBmpPixels(bytes, block.size(), picture.pixels));
+        std::string why;
+        EXPECT_TRUE(bytes && tool::ReadBmpPixels(bytes, block.size(), picture.pixels, why) ==
+                                 tool::BmpRead::Ok)
+            << why;
         pictures.push_back(std::move(picture));
     }
     return pictures;
@@ -255,8 +258,8 @@ TEST_F(ToolTest, SheetMarksAPictureItCannotRead) {
     ASSERT_EQ(members.size(), 2u);
     ToolRun run = Run({"sheet", archive, "-o", "sheet.png"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
-              "quorlend: cannot show '" + members[1].name + "': not a BMP file the reader knows\n");
+    EXPECT_EQ(run.err, "quorlend: cannot show '" + members[1].name +
+                           "': a BMP header of a size the tool does not know\n");
     const Image sheet = ReadPng(InRun("sheet.png"));
     const SheetLayout layout = tool::LayOutSheet(2);
     ASSERT_EQ(sheet.width, layout.width);
