@@ -56,7 +56,7 @@ const char* BmpProblemText(BmpProblem problem) {
     case BmpProblem::PixelsCut:
         return "the file holds fewer pixel bytes than its width, height and bit count call for";
     case BmpProblem::TooManyPixels:
-        return "more pixels than the tool reads (8192 x 4096 at most)";
+        return "more pixels than the tool reads (33554432, as many as 8192 x 4096)";
     }
     return "no BMP file";
 }
