@@ -2,11 +2,13 @@
 
 #include "tests/hardening/RepresentativeArchives.h"
 #include "tests/support/ArchiveWriters.h"
+#include "tests/support/BmpWriter.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/LzwEncoder.h"
 #include "tests/support/SampleArchives.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace quorlend::fuzz {
 namespace {
@@ -124,6 +126,46 @@ std::vector<Seed> LzwSeeds() {
     return seeds;
 }
 
+// The tool's BMP reading: a picture of every form it reads, and the hostile
+// files (short and missing colour tables, pixel data inside the headers,
+// huge pictures in a few bytes), also as members of a VAF archive.
+std::vector<Seed> BmpSeeds() {
+    using testing::BmpFields;
+    std::vector<Seed> seeds;
+    auto form = [&](const std::string& name, uint16_t bitCount, uint32_t headerSize,
+                    uint32_t compression, std::vector<uint32_t> masks, uint32_t tableEntries,
+                    int32_t height) {
+        BmpFields fields;
+        fields.headerSize = headerSize;
+        fields.width = 5;
+        fields.height = height;
+        fields.bitCount = bitCount;
+        fields.compression = compression;
+        fields.masks = std::move(masks);
+        fields.tableEntries = tableEntries;
+        const uint32_t rowSize = (5 * bitCount + 31) / 32 * 4;
+        for (uint32_t i = 0; i < rowSize * uint32_t(height < 0 ? -height : height); ++i)
+            fields.pixels.push_back(uint8_t(i * 29 + 3));
+        seeds.push_back({"fuzz_bmp_pixels", name, testing::WriteBmpFile(fields)});
+    };
+    form("palette-1", 1, 40, 0, {}, 2, 3);
+    form("palette-4", 4, 40, 0, {}, 16, 3);
+    form("palette-8", 8, 40, 0, {}, 256, 3);
+    form("palette-8-top-down", 8, 40, 0, {}, 256, -3);
+    form("core-8", 8, 12, 0, {}, 256, 3);
+    form("core-24", 24, 12, 0, {}, 0, 3);
+    form("rgb-555", 16, 40, 0, {}, 0, 3);
+    form("rgb-565", 16, 40, 3, {0xF800, 0x07E0, 0x001F}, 0, 3);
+    form("rgb-24", 24, 40, 0, {}, 0, 3);
+    form("rgb-32", 32, 40, 0, {}, 0, 3);
+    form("rgba-v4", 32, 108, 0, {}, 0, 3);
+    form("rgb-v5", 24, 124, 0, {}, 0, -3);
+    for (const testing::NamedBmp& bmp : testing::HostileBmps())
+        seeds.push_back({"fuzz_bmp_pixels", bmp.name, testing::WriteBmpFile(bmp.fields)});
+    seeds.push_back({"fuzz_vaf_archive", "hostile-bmps.vaf", testing::HostileBmpArchive()});
+    return seeds;
+}
+
 } // namespace
 
 std::vector<Seed> Seeds() {
@@ -155,6 +197,8 @@ std::vector<Seed> Seeds() {
     for (Seed& seed : DiffSeeds())
         seeds.push_back(std::move(seed));
     for (Seed& seed : LzwSeeds())
+        seeds.push_back(std::move(seed));
+    for (Seed& seed : BmpSeeds())
         seeds.push_back(std::move(seed));
     return seeds;
 }

@@ -31,6 +31,7 @@ dictionary_of() {
     fuzz_bin_*) echo bin ;;
     fuzz_vct_*) echo vct ;;
     fuzz_lzw_* | fuzz_diff_*) echo lzw ;;
+    fuzz_bmp_*) echo bmp ;;
     esac
 }
 

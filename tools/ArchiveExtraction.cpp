@@ -56,6 +56,9 @@ bool ExtractMember(Archive& archive, uint32_t entryIndex, const OutputFolder& fo
     written = file.size();
     if (file.png)
         ++tally.pngPictures;
+    if (!file.notConverted.empty())
+        console.Error("cannot convert " + QuotedText(name.text) + where + " to PNG (" +
+                      file.notConverted + "); written as it is");
     if (name.replaced) {
         const size_t length = strnlen(info.filename, sizeof info.filename);
         console.Error("name of member " + std::to_string(entryIndex) + where + " (" +

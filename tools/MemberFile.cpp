@@ -19,10 +19,10 @@ Result MakeMemberFile(Archive& archive, uint32_t entryIndex, MemberType type,
                       MemberFile& file, MemberProblem* problem) {
     MemberProblem why = MemberProblem::None;
     bool converted = false;
-    Result result = pictures.png
-                        ? ExtractAsPng(archive, entryIndex, type, context, pictures.transparentDiff,
-                                       file.delivered, file.made, converted, &why)
-                        : archive.Extract(entryIndex, context, file.delivered, &why);
+    Result result =
+        pictures.png ? ExtractAsPng(archive, entryIndex, type, context, pictures.transparentDiff,
+                                    file.delivered, file.made, converted, &why, &file.notConverted)
+                     : archive.Extract(entryIndex, context, file.delivered, &why);
     file.png = false;
     if (result != ResultOk && why == MemberProblem::Empty) {
         file.delivered.Free();

@@ -20,6 +20,7 @@ struct MemberFile {
     std::string extension;     // ".bmp": the name gets it unless it ends in it (any case)
     std::string replaced;      // an ending the name loses first (".bmp" of a PNG file)
     bool png = false;          // made is the PNG file of a picture
+    std::string notConverted;  // with PNG pictures: why a picture is written as it is
 
     const uint8_t* data();
     uint32_t size() const;

@@ -24,35 +24,6 @@ bool DeclaresAlpha(const uint8_t* bytes, uint32_t size) {
     return compression == BiBitfields || compression == BiAlphaBitfields;
 }
 
-// The reader makes up pixels (as 0) for rows a file does not hold; such a
-// file has no pixels to equal, and is left as it is. Compressed forms are
-// the reader's to refuse.
-bool HoldsAllRows(const uint8_t* bytes, uint32_t size) {
-    if (size < 26)
-        return false;
-    const uint32_t headerSize = LoadLe32(bytes + 14);
-    uint64_t width, height, bitCount, compression = 0;
-    if (headerSize == 12) {
-        width = LoadLe16(bytes + 18);
-        height = LoadLe16(bytes + 20);
-        bitCount = LoadLe16(bytes + 24);
-    } else {
-        if (size < 34)
-            return false;
-        const int32_t signedWidth = int32_t(LoadLe32(bytes + 18));
-        const int32_t signedHeight = int32_t(LoadLe32(bytes + 22));
-        width = signedWidth < 0 ? 0 : uint64_t(signedWidth);
-        height = signedHeight < 0 ? uint64_t(-int64_t(signedHeight)) : uint64_t(signedHeight);
-        bitCount = LoadLe16(bytes + 28);
-        compression = LoadLe32(bytes + 30);
-    }
-    if (compression != 0 && compression != BiBitfields && compression != BiAlphaBitfields)
-        return true;
-    const uint64_t stride = (width * bitCount + 31) / 32 * 4;
-    const uint64_t pixelsAt = LoadLe32(bytes + 10);
-    return pixelsAt <= size && (height == 0 || stride <= (size - pixelsAt) / height);
-}
-
 void DropAlpha(Pixels& pixels) {
     const size_t count = size_t(pixels.width) * pixels.height;
     uint8_t* data = pixels.data.data();
@@ -89,18 +60,21 @@ bool AddMaskAsAlpha(Pixels& pixels, const DiffPaintMask& mask) {
 
 Result ConvertToPng(const uint8_t* bytes, uint32_t size, MemberType type,
                     const DiffPaintMask* paintMask, bool transparentDiff, std::vector<uint8_t>& png,
-                    bool& converted) {
+                    bool& converted, std::string* notConverted) {
     converted = false;
     png.clear();
     if (type != MemberType::Picture && type != MemberType::DiffSprite && type != MemberType::Bmp)
         return ResultOk;
-    if (!HoldsAllRows(bytes, size))
-        return ResultOk;
     Pixels pixels;
-    try {
-        if (!ReadBmpPixels(bytes, size, pixels))
-            return ResultOk; // left as it is
-    } catch (const std::bad_alloc&) {
+    std::string why;
+    switch (ReadBmpPixels(bytes, size, pixels, why)) {
+    case BmpRead::Ok:
+        break;
+    case BmpRead::Refused: // left as it is
+        if (notConverted)
+            *notConverted = why;
+        return ResultOk;
+    case BmpRead::NoMemory:
         return ResultNoMemory;
     }
     if (pixels.channels == 4 && !DeclaresAlpha(bytes, size))
@@ -109,8 +83,11 @@ Result ConvertToPng(const uint8_t* bytes, uint32_t size, MemberType type,
         // The module's DIFF pictures have no alpha of their own. A mask of
         // another size would be another picture's.
         if (!paintMask || pixels.channels != 3 || paintMask->width() != pixels.width ||
-            paintMask->height() != pixels.height)
+            paintMask->height() != pixels.height) {
+            if (notConverted)
+                *notConverted = "its record of painted pixels is of another size";
             return ResultOk;
+        }
         if (!AddMaskAsAlpha(pixels, *paintMask))
             return ResultNoMemory;
     }
@@ -129,7 +106,8 @@ Result ConvertToPng(const uint8_t* bytes, uint32_t size, MemberType type,
 
 Result ExtractAsPng(Archive& archive, uint32_t entryIndex, MemberType type,
                     const DecodingContext& context, bool transparentDiff, MovableBlock& member,
-                    std::vector<uint8_t>& png, bool& converted, MemberProblem* problem) {
+                    std::vector<uint8_t>& png, bool& converted, MemberProblem* problem,
+                    std::string* notConverted) {
     converted = false;
     png.clear();
     DiffPaintMask paintMask;
@@ -143,8 +121,9 @@ Result ExtractAsPng(Archive& archive, uint32_t entryIndex, MemberType type,
     if (size && !bytes)
         return ResultOk; // no bytes to read as a picture; written as they are
     bool pictureConverted = false;
+    std::string why;
     result = ConvertToPng(bytes, size, type, wantsMask ? &paintMask : nullptr, transparentDiff, png,
-                          pictureConverted);
+                          pictureConverted, &why);
     member.UnlockFully();
     if (result != ResultOk) {
         member.Free();
@@ -154,6 +133,8 @@ Result ExtractAsPng(Archive& archive, uint32_t entryIndex, MemberType type,
             result);
     }
     converted = pictureConverted;
+    if (!converted && notConverted)
+        *notConverted = why;
     return ResultOk;
 }
 

@@ -12,6 +12,7 @@
 #include "payload/DiffToBmp.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace quorlend::tool {
@@ -21,14 +22,17 @@ namespace quorlend::tool {
 // into png. converted is true when png holds the file to write; false (with
 // ResultOk) when the member is no picture or its bytes are no BMP file the
 // reader can read: then the member's own bytes are the file to write. On any
-// other result nothing is written and member is empty. transparentDiff makes
-// a DIFF sprite's pixels that no copy painted transparent (alpha 0, all others
-// 255); without it they show context.backgroundColor. When the member cannot
-// be had, *problem (when given) says why, as Archive::Extract does; it is
-// NoMemory when the conversion wants memory and None when libpng refuses.
+// other result nothing is written and member is empty. notConverted, when
+// given, receives why a picture is left as it is (nothing for other
+// members). transparentDiff makes a DIFF sprite's pixels that no copy
+// painted transparent (alpha 0, all others 255); without it they show
+// context.backgroundColor. When the member cannot be had, *problem (when
+// given) says why, as Archive::Extract does; it is NoMemory when the
+// conversion wants memory and None when libpng refuses.
 Result ExtractAsPng(Archive& archive, uint32_t entryIndex, MemberType type,
                     const DecodingContext& context, bool transparentDiff, MovableBlock& member,
-                    std::vector<uint8_t>& png, bool& converted, MemberProblem* problem = nullptr);
+                    std::vector<uint8_t>& png, bool& converted, MemberProblem* problem = nullptr,
+                    std::string* notConverted = nullptr);
 
 // The conversion alone, on a member's delivered bytes[0..size). paintMask is
 // the DIFF sprite's (Archive::Extract), needed when transparentDiff is set.
@@ -36,6 +40,6 @@ Result ExtractAsPng(Archive& archive, uint32_t entryIndex, MemberType type,
 // ResultWriteError when libpng refuses the picture.
 Result ConvertToPng(const uint8_t* bytes, uint32_t size, MemberType type,
                     const DiffPaintMask* paintMask, bool transparentDiff, std::vector<uint8_t>& png,
-                    bool& converted);
+                    bool& converted, std::string* notConverted = nullptr);
 
 } // namespace quorlend::tool

@@ -68,8 +68,15 @@ bool DrawPicture(Archive& archive, const tool::ListedMember& member, tool::Conta
     if (block.size() && !bytes)
         return fail(MemberProblemText(MemberProblem::NoMemory));
     tool::Pixels pixels;
-    if (!tool::ReadBmpPixels(bytes, bytes ? block.size() : 0, pixels))
-        return fail("not a BMP file the reader knows");
+    std::string why;
+    switch (tool::ReadBmpPixels(bytes, bytes ? block.size() : 0, pixels, why)) {
+    case tool::BmpRead::Ok:
+        break;
+    case tool::BmpRead::Refused:
+        return fail(why);
+    case tool::BmpRead::NoMemory:
+        return fail(ResultMeaning(ResultNoMemory));
+    }
     block.Free();
     const std::string detail = std::to_string(pixels.width) + "\xC3\x97" +
                                std::to_string(pixels.height) + " " + MemberTypeName(member.type);

@@ -119,7 +119,10 @@ std::vector<ExpectedPicture> PicturesOf(const std::string& path) {
         MovableBlock block;
         EXPECT_EQ(archive.Extract(i, DecodingContext{tool::ThumbnailBackground}, block), ResultOk);
         const uint8_t* bytes = block.Lock();
-        EXPECT_TRUE(bytes && tool::ReadBmpPixels(bytes, block.size(), picture.pixels));
+        std::string why;
+        EXPECT_TRUE(bytes && tool::ReadBmpPixels(bytes, block.size(), picture.pixels, why) ==
+                                 tool::BmpRead::Ok)
+            << why;
         pictures.push_back(std::move(picture));
     }
     return pictures;
@@ -256,7 +259,7 @@ TEST_F(ToolTest, SheetMarksAPictureItCannotRead) {
     ToolRun run = Run({"sheet", archive, "-o", "sheet.png"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "quorlend: cannot show '" + members[1].name + "' from '" + archive +
-                           "': not a BMP file the reader knows\n");
+                           "': a BMP header of a size the tool does not know\n");
     const Image sheet = ReadPng(InRun("sheet.png"));
     const SheetLayout layout = tool::LayOutSheet(2);
     ASSERT_EQ(sheet.width, layout.width);
