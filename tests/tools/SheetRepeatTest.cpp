@@ -13,6 +13,15 @@
 namespace quorlend::testing {
 namespace {
 
+// Enough runs that the fault shows nearly every time in a plain build. Built
+// with AddressSanitizer the tool takes ten times as long to start and end
+// (the leak check at its end reads the symbols), so that build makes fewer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint32_t RunsOfTheSheet = 40;
+#else
+constexpr uint32_t RunsOfTheSheet = 160;
+#endif
+
 // The start of every PNG file.
 constexpr char PngSignature[] = "\x89PNG\r\n\x1A\n";
 
@@ -20,7 +29,7 @@ TEST_F(ToolTest, SheetEndsCleanlyEveryTimeWhenManyRunAtOnce) {
     // A picture, a sound and a text: a sheet of one cell, so that the
     // program's end follows soon after the libraries' first work.
     const std::string archive = Archive("sample.vaf", MakeSampleVafArchive());
-    constexpr uint32_t Runs = 160, AtOnce = 8;
+    constexpr uint32_t Runs = RunsOfTheSheet, AtOnce = 8;
     std::vector<ToolRun> runs(Runs);
     std::atomic<uint32_t> next{0};
     std::vector<std::thread> runners;
