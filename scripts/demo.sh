@@ -28,11 +28,16 @@ echo "== quorlend extract -q -o $samples/extracted $samples/sample.*"
 "$quorlend" extract -q -o "$samples/extracted" "$samples"/sample.*
 echo "== quorlend extract -q --png -o $samples/extracted-png $samples/sample.*"
 "$quorlend" extract -q --png -o "$samples/extracted-png" "$samples"/sample.*
+# Every sample holds pictures: a sheet that fails fails the demo, with the
+# tool's own message on stderr.
 for archive in "$samples"/sample.*; do
     sheet="$samples/sheet-$(basename "$archive").png"
-    if "$quorlend" sheet "$archive" -o "$sheet" 2>/dev/null; then
-        echo "== quorlend sheet $archive -o $sheet"
-    fi
+    echo "== quorlend sheet $archive -o $sheet"
+    "$quorlend" sheet "$archive" -o "$sheet" || {
+        status=$?
+        echo "demo: quorlend sheet $archive failed (exit status $status)" >&2
+        exit "$status"
+    }
 done
 echo "== extracted files"
 ls -l "$samples"/extracted/* "$samples"/extracted-png/*

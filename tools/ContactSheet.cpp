@@ -4,7 +4,6 @@
 #include <cairo.h>
 #include <cerrno>
 #include <cmath>
-#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <unistd.h>
 
@@ -114,12 +113,6 @@ void ThumbnailSize(uint32_t width, uint32_t height, uint32_t& thumbWidth, uint32
     }
     thumbWidth = std::max(thumbWidth, 1u);
     thumbHeight = std::max(thumbHeight, 1u);
-}
-
-SheetLibraries::~SheetLibraries() {
-    pango_cairo_font_map_set_default(nullptr);
-    cairo_debug_reset_static_data();
-    FcFini();
 }
 
 struct ContactSheet::Drawing {

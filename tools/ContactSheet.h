@@ -3,6 +3,12 @@
 // header line, drawn with cairo and its text laid out by pango (fonts found
 // through fontconfig, so names in any script find a font that has them).
 // The sheet is drawn cell by cell, one picture at a time.
+// The libraries' process-wide state (the font map, fontconfig's
+// configuration, cairo's caches) stays until the process ends. Their "debug
+// reset" calls are not safe while any thread of theirs still runs, and
+// pango releases fonts on a glib worker thread: a reset at exit could abort
+// after the sheet was written. Leak checkers are told about that state
+// instead (tests/tools/SheetLibraries.supp).
 #include "tools/BmpPixels.h"
 
 #include <cstdint>
@@ -51,17 +57,6 @@ SheetLayout LayOutSheet(uint32_t cells);
 // The size a picture is drawn at in its box: scaled down to fit, aspect
 // ratio kept, never scaled up (small sprites stay sharp), at least 1 x 1.
 void ThumbnailSize(uint32_t width, uint32_t height, uint32_t& thumbWidth, uint32_t& thumbHeight);
-
-// Keeps the drawing libraries' process-wide state (the font map, the
-// fontconfig configuration, cairo's caches) for its lifetime and releases it
-// after the last sheet, so that the program ends with nothing left over.
-class SheetLibraries {
-public:
-    SheetLibraries() = default;
-    SheetLibraries(const SheetLibraries&) = delete;
-    SheetLibraries& operator=(const SheetLibraries&) = delete;
-    ~SheetLibraries();
-};
 
 class ContactSheet {
 public:

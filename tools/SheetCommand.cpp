@@ -166,7 +166,6 @@ int RunSheetCommand(int argc, char** argv) {
         std::fprintf(stderr, "quorlend: the sheet shows the first %u of %u pictures\n",
                      unsigned(shown), unsigned(total));
     }
-    tool::SheetLibraries libraries; // outlives the sheet
     tool::ContactSheet sheet;
     if (!sheet.Begin(shown, header)) {
         std::fprintf(stderr, "quorlend: cannot draw the sheet: %s\n",

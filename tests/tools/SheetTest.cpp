@@ -376,7 +376,6 @@ protected:
         p.data.assign(size_t(width) * height * 3, 90);
         return p;
     }
-    tool::SheetLibraries libraries_; // released after each test, as the tool does
     TempDir folder_;
     uint32_t unknownGlyphs_ = 0;
 };
