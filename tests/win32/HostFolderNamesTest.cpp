@@ -223,5 +223,40 @@ TEST_F(HostFolderNames, AnEmptyBlankOrMissingFolderTakesNothing) {
     ExpectNothingOutside({"windows.bin"});
 }
 
+// The file is opened by a literal full path made from the folder: the folder
+// itself is still read as the ordinary calls read it (forward slashes, ".."
+// parts, a trailing separator, a path relative to the current folder).
+TEST_F(HostFolderNames, FolderSpellingsResolveAsTheSystemResolvesThem) {
+    size_t lpt1 = 0;
+    while (lpt1 < records_.size() && WindowsNameCases()[lpt1].member != "LPT1")
+        ++lpt1;
+    ASSERT_LT(lpt1, records_.size());
+    const Bytes bytes = testing::TheHost().Extract(archive_, records_[lpt1].position).bytes;
+    for (const char* name : {"slashes", "dots", "trailing", "relative"})
+        ASSERT_TRUE(CreateDirectoryA((dir_.path() + "\\" + name).c_str(), nullptr));
+    std::string slashes = dir_.path() + "\\slashes";
+    for (char& c : slashes)
+        c = c == '\\' ? '/' : c;
+    const std::string before = CurrentFolder();
+    ASSERT_TRUE(SetCurrentDirectoryA(dir_.path().c_str()));
+    const struct {
+        std::string folder, written;
+    } cases[] = {
+        {slashes, "slashes"},
+        {dir_.path() + "\\trailing\\..\\dots", "dots"},
+        {dir_.path() + "\\trailing\\", "trailing"},
+        {"relative", "relative"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(ExtractAnsi(c.folder, lpt1), ResultOk);
+        EXPECT_EQ(ExtractWide(c.folder, lpt1), ResultOk);
+        EXPECT_EQ(FilesIn(dir_.path() + "\\" + c.written), std::set<std::string>{"LPT1_"});
+        EXPECT_EQ(testing::ReadWholeFile(dir_.path() + "\\" + c.written + "\\LPT1_"), bytes);
+    }
+    ASSERT_TRUE(SetCurrentDirectoryA(before.c_str()));
+    ExpectNothingOutside({"windows.bin", "slashes", "dots", "trailing", "relative"});
+}
+
 } // namespace
 } // namespace quorlend::host
