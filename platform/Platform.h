@@ -60,8 +60,10 @@ bool QueryFileIdentity(const char* path, FileIdentity& identity); // false on fa
 // Windows; name has no separators): under a temporary name in that folder
 // first, then renamed over any file of that name, so that the file appears
 // whole or not at all and an existing link of that name is replaced, never
-// followed. False, with nothing left behind, when the folder does not exist
-// or the file cannot be written.
+// followed. False, with nothing left behind, when the folder is empty or
+// does not exist, or the file cannot be written. On Windows the file is
+// opened by a literal full path ("\\?\..."), so the name on disk is `name`
+// exactly: no trailing dot or space is dropped and no device is opened.
 bool WriteFileIntoFolder(const char* folder, const char* name, const void* bytes, uint32_t size);
 
 // The module's one lock. Storage is static and owned by the caller; it is

@@ -16,7 +16,9 @@ namespace {
 
 // The member's file name as the host's listing spells it, made safe, in the
 // form the platform's file calls take (WTF-8 on Windows).
-constexpr uint32_t NameCapacity = 3 * FileInfoNameLength + 1;
+// The rule adds at most two units to a name.
+constexpr uint32_t SafeUnits = FileInfoNameLength + 3;
+constexpr uint32_t NameCapacity = 3 * (SafeUnits - 1) + 1;
 
 void FileNameOf(const FileInfo& record, bool wide, char (&name)[NameCapacity]) {
 #if defined(_WIN32)
@@ -27,13 +29,22 @@ void FileNameOf(const FileInfo& record, bool wide, char (&name)[NameCapacity]) {
                0xFFFFFFFF) {
         units[0] = 0;
     }
-    uint16_t safe[FileInfoNameLength + 1];
-    uint32_t length = MakeSafeName(units, record.position, safe, FileInfoNameLength);
+    uint16_t safe[SafeUnits];
+    uint32_t length = MakeSafeName(units, record.position, safe, SafeUnits);
     platform::EncodeWtf8(safe, length, name, NameCapacity);
 #else
     (void)wide;
     MakeSafeName(record.filename, record.position, name, NameCapacity);
 #endif
+}
+
+// An empty folder, or one of spaces only, names no folder: Windows would take
+// it for the current folder or the root of the current drive.
+bool IsBlank(const PathChar* folder) {
+    for (; *folder != 0; ++folder)
+        if (*folder != ' ')
+            return false;
+    return true;
 }
 
 } // namespace
@@ -56,6 +67,8 @@ Result WriteMemberFile(const PathChar* path, uint32_t position, const void* fold
 #endif
     if (!held)
         return folder ? ResultNoMemory : ResultWriteError;
+    if (IsBlank(folderPath.get()))
+        return ResultWriteError;
     char name[NameCapacity];
     FileNameOf(record, wide, name);
     const uint8_t* bytes = block.Lock();

@@ -6,9 +6,11 @@
 
 namespace quorlend::tool {
 
-// The name with every path separator, drive colon and control character
-// replaced by '_'; an empty name, "." or ".." becomes "member-XXXXXXXX"
-// after the member's position.
+// The member's UTF-8 name made safe by the rule the module's extraction to a
+// folder uses too (common/SafeName.h): separators, drive colons and control
+// characters become '_', Windows device names and trailing dots or spaces
+// get a '_', and an empty name, "." or ".." becomes "member-XXXXXXXX" after
+// the member's position.
 std::string SafeFileName(const std::string& memberName, uint32_t position);
 
 } // namespace quorlend::tool

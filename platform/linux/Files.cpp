@@ -132,6 +132,9 @@ bool WriteAll(int fd, const unsigned char* bytes, uint32_t size) {
 
 bool WriteFileIntoFolder(const char* folder, const char* name, const void* bytes, uint32_t size) {
     static std::atomic<uint32_t> serial{0};
+    // An empty folder would join to a path from the root.
+    if (!folder || !name || folder[0] == '\0')
+        return false;
     char temporaryName[64];
     std::snprintf(temporaryName, sizeof temporaryName, ".quorlend-%ld-%u.tmp", long(::getpid()),
                   unsigned(serial.fetch_add(1)));

@@ -133,54 +133,106 @@ bool QueryFileIdentity(const char* path, FileIdentity& identity) {
 
 namespace {
 
-// folder + "\\" + name in WTF-8, from the process heap; null when out of memory.
-char* JoinPath(const char* folder, const char* name) {
-    const size_t folderLength = lstrlenA(folder), nameLength = lstrlenA(name);
-    char* path = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, folderLength + nameLength + 2));
-    if (!path)
-        return nullptr;
-    CopyMemory(path, folder, folderLength);
-    size_t at = folderLength;
-    if (at == 0 || (path[at - 1] != '\\' && path[at - 1] != '/'))
-        path[at++] = '\\';
-    CopyMemory(path + at, name, nameLength + 1);
-    return path;
+// UTF-16 units from the process heap, released with the object.
+class HeapUnits {
+public:
+    HeapUnits() = default;
+    HeapUnits(const HeapUnits&) = delete;
+    HeapUnits& operator=(const HeapUnits&) = delete;
+    ~HeapUnits() {
+        if (units_)
+            HeapFree(GetProcessHeap(), 0, units_);
+    }
+    // False when out of memory or when count is more than a path can hold.
+    bool Allocate(uint32_t count) {
+        if (units_ || count == 0 || count > 0x7FFFFFFF / sizeof(wchar_t))
+            return false;
+        units_ = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, count * sizeof(wchar_t)));
+        return units_ != nullptr;
+    }
+    wchar_t* get() const { return units_; }
+
+private:
+    wchar_t* units_ = nullptr;
+};
+
+bool StartsWith(const wchar_t* text, const wchar_t* prefix) {
+    for (; *prefix != 0; ++text, ++prefix)
+        if (*text != *prefix)
+            return false;
+    return true;
 }
 
-void FreePath(char* path) {
-    if (path)
-        HeapFree(GetProcessHeap(), 0, path);
+// folder\name as a full path in the form the system takes literally
+// ("\\?\C:\dir\name", "\\?\UNC\server\share\dir\name"): the folder is
+// resolved first (relative parts, "/" and "..", as the ordinary calls would),
+// and from there on nothing drops trailing dots or spaces from the name or
+// opens a device for it. A folder the system already spells as a device or
+// literal path ("\\.\", "\\?\") is kept as it resolves. False when out of
+// memory or when the folder cannot be resolved.
+bool LiteralPathInFolder(const wchar_t* folder, const wchar_t* name, HeapUnits& path) {
+    HeapUnits full;
+    const DWORD needed = GetFullPathNameW(folder, 0, nullptr, nullptr);
+    if (needed == 0 || !full.Allocate(needed))
+        return false;
+    const DWORD length = GetFullPathNameW(folder, needed, full.get(), nullptr);
+    if (length == 0 || length >= needed)
+        return false;
+    const wchar_t* rest = full.get();
+    const wchar_t* prefix = L"";
+    if (StartsWith(rest, L"\\\\?\\") || StartsWith(rest, L"\\\\.\\")) {
+        // already literal, or a device path
+    } else if (StartsWith(rest, L"\\\\")) {
+        prefix = L"\\\\?\\UNC\\";
+        rest += 2;
+    } else if (rest[0] != 0 && rest[1] == L':') {
+        prefix = L"\\\\?\\";
+    }
+    const uint32_t prefixLength = uint32_t(lstrlenW(prefix));
+    const uint32_t restLength = uint32_t(lstrlenW(rest));
+    const uint32_t nameLength = uint32_t(lstrlenW(name));
+    const bool separator = restLength == 0 || rest[restLength - 1] != L'\\';
+    // restLength < needed, and a name is short: the sum cannot wrap.
+    if (nameLength > 0xFFFF || !path.Allocate(prefixLength + restLength + nameLength + 2))
+        return false;
+    wchar_t* out = path.get();
+    CopyMemory(out, prefix, prefixLength * sizeof(wchar_t));
+    out += prefixLength;
+    CopyMemory(out, rest, restLength * sizeof(wchar_t));
+    out += restLength;
+    if (separator)
+        *out++ = L'\\';
+    CopyMemory(out, name, (nameLength + 1) * sizeof(wchar_t));
+    return true;
 }
 
 } // namespace
 
 bool WriteFileIntoFolder(const char* folder, const char* name, const void* bytes, uint32_t size) {
     static volatile LONG serial = 0;
-    char temporaryName[64];
-    wsprintfA(temporaryName, ".quorlend-%lu-%lu.tmp", GetCurrentProcessId(),
+    if (!folder || !name || folder[0] == 0)
+        return false;
+    wchar_t temporaryName[64];
+    wsprintfW(temporaryName, L".quorlend-%lu-%lu.tmp", GetCurrentProcessId(),
               static_cast<unsigned long>(InterlockedIncrement(&serial)));
-    char* temporaryPath = JoinPath(folder, temporaryName);
-    char* finalPath = JoinPath(folder, name);
-    bool written = false;
-    if (temporaryPath && finalPath) {
-        WidePath temporary(temporaryPath), final(finalPath);
-        HANDLE file = temporary.get() && final.get()
-                          ? CreateFileW(temporary.get(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr)
-                          : INVALID_HANDLE_VALUE;
-        if (file != INVALID_HANDLE_VALUE) {
-            DWORD wrote = 0;
-            bool complete =
-                size == 0 || (WriteFile(file, bytes, size, &wrote, nullptr) && wrote == size);
-            complete = CloseHandle(file) && complete;
-            written = complete && MoveFileExW(temporary.get(), final.get(),
-                                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-            if (!written)
-                DeleteFileW(temporary.get());
-        }
-    }
-    FreePath(temporaryPath);
-    FreePath(finalPath);
+    WidePath wideFolder(folder), wideName(name);
+    HeapUnits temporary, final;
+    if (!wideFolder.get() || !wideName.get() ||
+        !LiteralPathInFolder(wideFolder.get(), temporaryName, temporary) ||
+        !LiteralPathInFolder(wideFolder.get(), wideName.get(), final))
+        return false;
+    HANDLE file = CreateFileW(temporary.get(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD wrote = 0;
+    bool complete = size == 0 || (WriteFile(file, bytes, size, &wrote, nullptr) && wrote == size);
+    complete = CloseHandle(file) && complete;
+    const bool written =
+        complete && MoveFileExW(temporary.get(), final.get(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!written)
+        DeleteFileW(temporary.get());
     return written;
 }
 

@@ -99,7 +99,9 @@ TEST_F(FolderOutputTest, ReplacesAFileAndALinkOfTheMembersName) {
 TEST_F(FolderOutputTest, FolderThatCannotTakeTheFileIsAWriteError) {
     const std::string missing = dir_.path() + "/missing";
     const std::string file = dir_.Write("a-file", Text("not a folder"));
-    for (const std::string& folder : {missing, file}) {
+    // An empty folder, or one of spaces, would be the root or the current
+    // folder to Windows: it names no folder.
+    for (const std::string& folder : {missing, file, std::string(), std::string("   ")}) {
         SCOPED_TRACE(folder);
         EXPECT_EQ(GetFile(archive_.c_str(), positions_[0], const_cast<char*>(folder.c_str()), 0,
                           nullptr, 0),
@@ -108,6 +110,8 @@ TEST_F(FolderOutputTest, FolderThatCannotTakeTheFileIsAWriteError) {
     EXPECT_FALSE(fs::exists(missing));
     EXPECT_EQ(ReadWholeFile(file), Text("not a folder"));
     EXPECT_EQ(FilesIn(dir_.path()).size(), 2u) << "the archive and the file only";
+    for (const char* stray : {"/plain.txt", "plain.txt", "   /plain.txt"})
+        EXPECT_FALSE(fs::exists(stray)) << stray;
 }
 
 TEST_F(FolderOutputTest, MemberFailuresKeepTheirCodes) {

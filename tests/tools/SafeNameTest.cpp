@@ -1,6 +1,7 @@
 // Member names come from the archive: whatever they hold, extraction writes
 // every member, and only inside the chosen folder.
 #include "tests/support/LzwEncoder.h"
+#include "tests/support/WindowsNameCases.h"
 #include "tests/tools/ToolRun.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ const NameCase nameCases[] = {
     {"", "", true},
     {".", "", true},
     {"..", "", true},
-    {"...", "...", false},
+    {"...", "..._", false}, // Windows would drop the dots
     {"dup", "dup", false},
     {"dup", "", false},
     {"tab\tnew\nline\x1b[2J", "tab_new_line_[2J", false},
@@ -119,6 +120,28 @@ TEST_F(SafeNames, ListKeepsOneLinePerMemberWhateverItsName) {
         EXPECT_EQ(lines[k], shown);
     }
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << "a terminal escape reached the output";
+}
+
+// Names that Windows keeps only as devices or trims get the names the module
+// gives them in a folder on Windows, so both trees are alike.
+TEST_F(SafeNames, WindowsDeviceAndTrimmedNamesGetTheModulesNames) {
+    std::vector<BinMember> members;
+    for (size_t k = 0; k < WindowsNameCases().size(); ++k) {
+        const std::string text = "windows name " + std::to_string(k);
+        members.push_back(
+            {WindowsNameCases()[k].member, LzwEncode(Bytes(text.begin(), text.end()))});
+    }
+    const std::string archive = Archive("windows.bin", WriteBinArchive(members));
+    const std::vector<DeliveredMember> delivered = Delivered(archive);
+    ASSERT_EQ(delivered.size(), WindowsNameCases().size());
+    Tree expected = TreeUnder(root_.path());
+    ToolRun run = Run({"extract", archive, "-o", "out"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Lines(run.out).size(), WindowsNameCases().size()) << run.out;
+    expected["run/out/"] = "";
+    for (size_t k = 0; k < delivered.size(); ++k)
+        expected["run/out/" + WindowsNameCases()[k].file] = delivered[k].bytes;
+    EXPECT_EQ(TreeDifference(TreeUnder(root_.path()), expected), "");
 }
 
 // A link planted in the folder under a member's name is replaced by the
