@@ -39,6 +39,13 @@ template <typename Unit> bool IsPortDigit(const Unit* text, uint32_t length) {
     return length == 1 && superscript(ValueOf(text[0]));
 }
 
+// The marks no Windows file name may hold: the path separators, the drive
+// colon and the characters Windows keeps for patterns, quoting and pipes.
+constexpr bool IsReservedMark(uint32_t unit) {
+    return unit == '/' || unit == '\\' || unit == ':' || unit == '<' || unit == '>' ||
+           unit == '"' || unit == '|' || unit == '?' || unit == '*';
+}
+
 // A name that Windows opens as a device wherever it stands in a path.
 template <typename Unit> bool IsDeviceName(const Unit* base, uint32_t length) {
     static const char* const names[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
@@ -53,7 +60,8 @@ template <typename Unit> bool IsDeviceName(const Unit* base, uint32_t length) {
 } // namespace safe_name
 
 // The safe form of a member's name:
-// - every path separator, drive colon and control character becomes '_';
+// - every path separator, drive colon, control character and character that
+//   Windows keeps for itself (< > " | ? *) becomes '_';
 // - an empty name, "." or ".." becomes "member-XXXXXXXX" after the member's
 //   position;
 // - a name that ends in a dot or a space gets '_' appended, since Windows
@@ -76,8 +84,7 @@ uint32_t MakeSafeName(const Unit* name, uint32_t position, Unit* out, uint32_t c
     uint32_t length = 0;
     for (; name[length] != 0 && length < kept; ++length) {
         const uint32_t unit = safe_name::ValueOf(name[length]);
-        const bool unsafe =
-            unit == '/' || unit == '\\' || unit == ':' || unit < 0x20 || unit == 0x7F;
+        const bool unsafe = unit < 0x20 || unit == 0x7F || safe_name::IsReservedMark(unit);
         out[length] = unsafe ? Unit('_') : name[length];
     }
     out[length] = 0;

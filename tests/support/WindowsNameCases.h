@@ -1,6 +1,7 @@
 #pragma once
 // Member names that Windows would not keep as plain files of that name:
-// device names in their forms, and names that end in dots or spaces. One
+// device names in their forms, names that end in dots or spaces, and names
+// with the characters Windows keeps for itself. One
 // table for the safe-name rule itself, the tool on Linux and the module
 // under Wine, so that every side gives each member the same file name.
 // All names are ASCII (a BIN archive spells them alike in code page 932),
@@ -44,6 +45,12 @@ inline const std::vector<WindowsNameCase>& WindowsNameCases() {
         {"name..", "name.._"},
         {"name. ", "name. _"},
         {"...", "..._"},
+        // Characters Windows keeps for patterns, quoting and pipes.
+        {"what?.txt", "what_.txt"},
+        {"a*b", "a_b"},
+        {"<tag>", "_tag_"},
+        {"say \"hi\"", "say _hi_"},
+        {"left|right", "left_right"},
         // Close to a device name, yet plain names: kept as they are.
         {"CONSOLE", "CONSOLE"},
         {"COM10", "COM10"},
