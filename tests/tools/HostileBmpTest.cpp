@@ -60,6 +60,7 @@ TEST_F(HostileBmps, ExtractPngWritesTheSameFilesEveryRun) {
 }
 
 TEST_F(HostileBmps, SheetIsTheSameEveryRun) {
+    QUORLEND_SKIP_SHEET_UNDER_TSAN();
     const ToolRun first = Run({"sheet", archive_, "-o", "first.png"});
     const ToolRun second = Run({"sheet", archive_, "-o", "second.png"});
     EXPECT_EQ(first.status, 1) << "some pictures are not shown";

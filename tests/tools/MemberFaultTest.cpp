@@ -207,6 +207,7 @@ TEST_F(ToolTest, TheModuleKeepsItsCodesForFaultyMembers) {
 
 // The sheet names the picture and its archive, and why it is not drawn.
 TEST_F(ToolTest, SheetSaysWhatIsWrongWithAPictureItCannotDraw) {
+    QUORLEND_SKIP_SHEET_UNDER_TSAN();
     const std::string archive =
         Archive("cut.dat", WriteSmssmArchive({{FullPicture(1)}, {CutPicture()}}));
     const std::vector<ListedEntry> entries = EntriesOf(archive);

@@ -63,4 +63,18 @@ protected:
     TempDir config_;
 };
 
+// The sheet's drawing libraries are not built for ThreadSanitizer, which
+// reports their own threads' start-up as races: a ThreadSanitizer build
+// leaves the sheet to the other builds' tests.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool SheetRunsUnchecked = true;
+#else
+constexpr bool SheetRunsUnchecked = false;
+#endif
+#define QUORLEND_SKIP_SHEET_UNDER_TSAN()                                                           \
+    do {                                                                                           \
+        if (SheetRunsUnchecked)                                                                    \
+            GTEST_SKIP() << "the drawing libraries are not built for ThreadSanitizer";             \
+    } while (0)
+
 } // namespace quorlend::testing
