@@ -75,7 +75,8 @@ TEST_F(VctHost, ListsDecodedSizesAndExtracts) {
 }
 
 // The listing gives every member the size its extraction delivers; a member
-// that cannot be decoded keeps the size it declares and fails alone.
+// that decodes to nothing (it declares nothing, or more than its codes can
+// produce) is listed as empty and fails alone.
 struct VctListedCase {
     const char* name;
     Bytes stored;
@@ -94,17 +95,22 @@ std::vector<VctListedCase> VctListedCases() {
     diff.resize(34, 1);
     diff[32] = 0;
     Bytes cut = LzwEncode(Bytes(5000, 'x'));
-    cut.resize(6); // the size and one byte of codes
+    cut.resize(6); // the size and two bytes of codes: one code, at most 1 byte
+    const Bytes prose = EnglishLikeText(300);
+    Bytes halfProse = LzwEncode(prose);
+    halfProse.resize(halfProse.size() / 2); // still codes enough for 300 bytes
     return {
         {"Plain", LzwEncode(Text("plain text")), 10, ResultOk},
         {"AcpForm", LzwEncode(Text("acp text"), acp), 8, ResultOk},
         {"Diff", LzwEncode(diff), 32 * 20 + 54, ResultOk},
         {"DiffInAcpForm", LzwEncode(diff, acp), 32 * 20 + 54, ResultOk},
         {"DiffHeaderOf32Bytes", LzwEncode(diffHeader), 32, ResultOk},
-        {"StreamRunsOut", cut, 5000, ResultOk},
+        {"StreamRunsOut", halfProse, 300, ResultOk},
+        {"ClaimsTooMuch", cut, 0, ResultUnknownFormat},
         {"DeclaresZero", LzwCodeWriter(0, false).Code('a', 9).Finish(), 0, ResultUnknownFormat},
         {"AcpDeclaresZero", LzwCodeWriter(0, true).Code('a', 9).Finish(), 0, ResultUnknownFormat},
-        {"CodeOutOfRange", LzwCodeWriter(40, false).Code(300, 9).Finish(), 40, ResultOk},
+        {"CodeOutOfRange", LzwCodeWriter(1, false).Code(300, 9).Finish(), 1, ResultOk},
+        {"OneCodeClaims40", LzwCodeWriter(40, false).Code(300, 9).Finish(), 0, ResultUnknownFormat},
         {"AcpHeadCutShort", Bytes{'a', 'c', 'p', 0, 0, 0}, 0, ResultUnknownFormat},
     };
 }
