@@ -8,6 +8,7 @@
 #include "tests/support/DiffEncoder.h"
 #include "tests/support/Host.h"
 #include "tests/support/LzwEncoder.h"
+#include "tests/support/OverclaimingMembers.h"
 #include "tests/support/PayloadFixtures.h"
 #include "tests/support/SampleData.h"
 #if defined(QUORLEND_HOST_MODULE)
@@ -159,6 +160,26 @@ TEST_F(VctHost, MemberShorterThanFourBytesAtTheEndIsListedEmpty) {
     const HostMember cut = host_.Extract(path, last);
     EXPECT_EQ(cut.result, ResultUnknownFormat);
     EXPECT_TRUE(cut.handleUntouched);
+}
+
+// The 1,220-byte archive whose member declares 2,147,483,647 bytes from 6
+// stored bytes, once delivered as 2 GiB of zeros: listed as empty, refused
+// with ResultUnknownFormat, and the note beside it delivered as usual.
+TEST_F(VctHost, MemberClaimingMoreThanItsCodesCanProduceIsListedEmptyAndRefused) {
+    const Bytes archive = OverclaimingVctArchive();
+    ASSERT_EQ(archive.size(), 1220u);
+    const std::string path = dir_.Write("claims.vct", archive);
+    const std::vector<HostRecord> records = ListRecords(host_, path);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_TRUE(IsMemberRecord(records[1], 1220 - 6, 6, 0, "HUGE.DAT"));
+    const HostLookup lookup = host_.Lookup(path, "HUGE.DAT");
+    ASSERT_EQ(lookup.result, ResultOk);
+    EXPECT_EQ(lookup.record, records[1]);
+    const HostMember huge = host_.Extract(path, records[1].position);
+    EXPECT_EQ(huge.result, ResultUnknownFormat);
+    EXPECT_TRUE(huge.handleUntouched);
+    EXPECT_EQ(ExtractBytes(host_, path, records[0].position).size(), records[0].filesize);
+    EXPECT_GT(records[0].filesize, 200u);
 }
 
 // A member of the archive below: its two name fields (the writer pads them

@@ -13,14 +13,29 @@ Bytes OverclaimingMember() {
 }
 
 Bytes OverclaimingVctArchive() {
-    const std::string note = "This archive holds one member that claims 2 GiB from six stored "
-                             "bytes. Its codes can produce one byte at most, so it is damaged "
-                             "and must fail alone, before anything is allocated for it; this "
-                             "note is listed and extracted as usual.";
-    const Bytes text = LzwEncode(Bytes(note.begin(), note.end()));
-    // 1 count byte, 4 member-count bytes, two 32-byte records, the members.
+    std::string note = "This archive holds one member that claims 2 GiB from six stored "
+                       "bytes. Its codes can produce one byte at most, so it is damaged "
+                       "and must fail alone, before anything is allocated for it; this "
+                       "note is listed and extracted as usual. A member's stored size "
+                       "says how many codes it holds, each at least nine bits wide; the "
+                       "first code gives one byte, every later one at most one byte more "
+                       "than the longest string before it, and none more than the "
+                       "dictionary's longest string. A member that declares more than "
+                       "that is refused with the code for an unknown format, and the "
+                       "listing shows it as empty, so that nothing claims bytes that no "
+                       "extraction will ever deliver.";
+    // 1 count byte, 3 bytes an item, 4 member-count bytes, two 32-byte
+    // records, the members; the note ends in as many full stops as make the
+    // rest a whole number of items.
     constexpr size_t wanted = 1220;
-    const size_t fixed = 1 + 4 + 2 * 32 + text.size() + OverclaimingMember().size();
+    Bytes text;
+    size_t fixed = 0;
+    for (int tries = 0; tries < 12; ++tries, note += '.') {
+        text = LzwEncode(Bytes(note.begin(), note.end()));
+        fixed = 1 + 4 + 2 * 32 + text.size() + OverclaimingMember().size();
+        if (fixed <= wanted && (wanted - fixed) % 3 == 0)
+            break;
+    }
     if (fixed > wanted || (wanted - fixed) % 3 != 0 || (wanted - fixed) / 3 > 255)
         throw std::logic_error("the note does not make a 1220-byte archive");
     Bytes archive = WriteVctArchive({{"NOTE", "TXT", text}, {"HUGE", "DAT", OverclaimingMember()}},
@@ -31,8 +46,9 @@ Bytes OverclaimingVctArchive() {
 }
 
 Bytes OverclaimingBinArchive() {
+    // The member head is read 8 bytes whole: the 6-byte member goes first.
     return WriteBinArchive(
-        {{"RUN.DAT", RunOfOneByte('r', 300)}, {"HUGE.DAT", OverclaimingMember()}});
+        {{"HUGE.DAT", OverclaimingMember()}, {"RUN.DAT", RunOfOneByte('r', 300)}});
 }
 
 Bytes RunOfOneByte(uint8_t byte, uint32_t codes, bool acpForm) {

@@ -20,8 +20,8 @@ Bytes OverclaimingMember();
 // of text) and "HUGE.DAT" (the member above).
 Bytes OverclaimingVctArchive();
 
-// A BIN archive of "RUN.DAT", a run of 45,150 bytes, and "HUGE.DAT", the
-// member above.
+// A BIN archive of "HUGE.DAT", the member above, and "RUN.DAT", a run of
+// 45,150 bytes.
 Bytes OverclaimingBinArchive();
 
 // A run of `codes` * (codes + 1) / 2 bytes of `byte`, as the greedy encoder
