@@ -8,7 +8,8 @@
 
 namespace quorlend {
 
-// The stored bytes after the header: plain form 4 bytes, "acp" form 8.
+// The header's size, from the first four stored bytes: 8 for the "acp" form,
+// 4 for the plain one.
 constexpr uint32_t LzwHeaderSizeOf(uint32_t firstFourBytes) {
     return firstFourBytes == AcpFormTag ? LzwAcpHeaderSize : LzwPlainHeaderSize;
 }
