@@ -18,6 +18,8 @@ const char* MemberProblemText(MemberProblem problem) {
         return "member too large to deliver (over 4 GiB)";
     case MemberProblem::DamagedLzwStream:
         return "damaged LZW stream";
+    case MemberProblem::ClaimsTooMuch:
+        return "damaged LZW stream: it declares more bytes than its codes can hold";
     case MemberProblem::DamagedPicture:
         return "damaged picture data";
     case MemberProblem::DamagedBasePicture:

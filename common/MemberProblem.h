@@ -19,6 +19,7 @@ enum class MemberProblem : uint8_t {
     NoMemory,           // a block the member needs could not be had
     TooLarge,           // the size it is delivered at passes 4 GiB and wrapped
     DamagedLzwStream,   // the stored bytes are too few for the LZW header
+    ClaimsTooMuch,      // the LZW header declares more bytes than its codes can produce
     DamagedPicture,     // the picture is shorter than its header or its blocks call for
     DamagedBasePicture, // the same, in a picture the member is drawn on
     BaseMissing,        // the member or a picture it is drawn on names no picture as its base

@@ -12,7 +12,9 @@ constexpr uint32_t BinNameSize = 32;
 Result ProbeBin(const char* path, uint32_t* count);
 // Lists each member with the size extraction will deliver: the stored size,
 // the "acp" form's decoded size, or the BMP file size of a DIFF image, which
-// it learns by decoding the member's first 32 bytes.
+// it learns by decoding the member's first 32 bytes. A member that declares
+// more than its codes can produce is listed as empty (its extraction fails);
+// one whose first bytes cannot be decoded fails the listing.
 Result IndexBin(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
                 ArchiveEntry* entries);
 

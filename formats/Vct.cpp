@@ -93,10 +93,10 @@ Result IndexVct(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
         uint32_t declaredSize = 0;
         if (ReadDeclaredSize(file, archiveSize, offset, declaredSize) != ResultOk)
             return ResultReadError;
-        // A damaged member (one that declares nothing, or whose first codes
-        // do not decode) is listed with what it declares and fails only its
-        // own extraction; a file that cannot be read fails the listing.
-        uint32_t filesize = declaredSize;
+        // A damaged member (one that declares nothing, or more than its codes
+        // can produce) decodes to nothing: it is listed as empty and fails
+        // only its own extraction. A file that cannot be read fails the listing.
+        uint32_t filesize = 0;
         if (DeliveredLzwSize(file, offset, size, declaredSize, filesize) == ResultReadError)
             return ResultReadError;
 

@@ -13,8 +13,9 @@ constexpr uint32_t VctExtensionSize = 4;
 Result ProbeVct(const char* path, uint32_t* count);
 // Lists each member with the size extraction delivers: the decoded size its
 // head declares (plain or "acp" form), or for a DIFF image the size of its
-// BMP file, learnt from its first decoded bytes. A damaged member does not
-// fail the listing; a read of the file that fails does.
+// BMP file, learnt from its first decoded bytes. A damaged member (one that
+// decodes to nothing) is listed with size 0 and does not fail the listing; a
+// read of the file that fails does.
 Result IndexVct(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
                 ArchiveEntry* entries);
 

@@ -5,6 +5,7 @@
 #include "tests/support/BmpWriter.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/LzwEncoder.h"
+#include "tests/support/OverclaimingMembers.h"
 #include "tests/support/SampleArchives.h"
 
 #include <filesystem>
@@ -82,8 +83,10 @@ Bytes Text(const std::string& text) {
 
 // Member streams in both forms: text, a run that fills the dictionary's
 // early entries, DIFF images of every bit count, with a small block reset
-// interval and without the end mark; the LZW target gets each behind a few
-// output caps, the BIN and VCT targets an archive per DIFF bit count.
+// interval and without the end mark, and members that declare more than
+// their codes can produce; the LZW target gets each behind a few output
+// caps, the BIN and VCT targets an archive per DIFF bit count and the
+// archives that hold such a member.
 std::vector<Seed> LzwSeeds() {
     std::vector<Seed> seeds;
     testing::LzwEncodeOptions plain;
@@ -105,6 +108,11 @@ std::vector<Seed> LzwSeeds() {
         members.push_back(
             {"diff-" + std::to_string(bits),
              testing::LzwEncode(hardening::SmallDiffImage(bits), bits % 2 ? plain : acp)});
+    // Members that declare more than their codes can produce, and a run at
+    // the edge of what its codes can.
+    members.push_back({"claims-2gib", testing::OverclaimingMember()});
+    members.push_back({"claims-40", testing::LzwCodeWriter(40, false).Code(300, 9).Finish()});
+    members.push_back({"run-of-300-codes", testing::RunOfOneByte('r', 300, true)});
     for (const auto& [name, stored] : members) {
         for (uint32_t cap : {32u, 0x1000u, 0x10000u}) {
             ByteWriter input;
@@ -123,6 +131,8 @@ std::vector<Seed> LzwSeeds() {
                              {{"IMAGE", "BMP", stored}, {"TEXT", "TXT", members[1].second}},
                              uint8_t(bits % 3))});
     }
+    seeds.push_back({"fuzz_vct_archive", "claims-2gib.vct", testing::OverclaimingVctArchive()});
+    seeds.push_back({"fuzz_bin_archive", "claims-2gib.bin", testing::OverclaimingBinArchive()});
     return seeds;
 }
 

@@ -1,15 +1,16 @@
 // DecodeMember with the DIFF conversion behind it, and the expander alone
-// against the plain oracle. Input: a 32-bit little-endian output cap (taken
-// modulo 1 MiB + 1), then the member's stored bytes, which are written to a
-// file and decoded from offset 0. Checks the result codes and what each may
-// leave in the handle, the lock count and size of the delivered block, that
-// the expander and the oracle give the same block, that the member delivers
-// that block unless it became a BMP file, and that nothing is left alive.
+// against the plain oracle and the bound of what the codes can produce. Input: a 32-bit
+// little-endian output cap (taken modulo 1 MiB + 1), then the member's stored bytes, which are
+// written to a file and decoded from offset 0. Checks the result codes and what each may leave in
+// the handle, the lock count and size of the delivered block, that the expander and the oracle give
+// the same block, that the member delivers that block unless it became a BMP file, and that nothing
+// is left alive.
 #include "common/ArchiveFile.h"
 #include "common/ByteOrder.h"
 #include "common/Result.h"
 #include "fuzz/FuzzHost.h"
 #include "payload/DiffToBmp.h"
+#include "payload/LzwBound.h"
 #include "payload/LzwDecoder.h"
 #include "payload/LzwFormat.h"
 #include "platform/Platform.h"
@@ -88,10 +89,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                  storedSize, outputCap);
     RequireNothingAlive();
 
-    const std::optional<Bytes> oracle = testing::OracleDecode(stored, outputCap);
-    Require(testing::FastDecode(stored, outputCap) == oracle, "the expander parts from the oracle");
+    const std::optional<Bytes> expanded = testing::OracleDecode(stored, outputCap);
+    uint32_t produced = 0;
+    Require(testing::FastDecode(stored, outputCap, &produced) == expanded,
+            "the expander parts from the oracle");
+    if (storedSize >= LzwPlainHeaderSize) {
+        const uint32_t header = LzwHeaderSizeOf(LoadLe32(stored.data()));
+        Require(produced <= LzwMostBytesFromCodes(LzwMostCodes(storedSize, header)),
+                "the codes produced more than the stored size allows");
+    }
     // The member delivers the decoded block, or the BMP file of a DIFF image
-    // when the conversion had its block; no block is ResultUnknownFormat.
+    // when the conversion had its block; no block is ResultUnknownFormat (also
+    // when it declares more than its codes can produce).
+    const std::optional<Bytes> oracle = testing::OracleDecodeMember(stored, outputCap);
     if (member.result == ResultOk) {
         Require(oracle.has_value(), "a member block where the oracle decodes none");
         if (*member.bytes != *oracle)

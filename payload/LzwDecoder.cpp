@@ -2,6 +2,7 @@
 
 #include "common/ByteOrder.h"
 #include "payload/DiffToBmp.h"
+#include "payload/LzwBound.h"
 
 #include <cstring>
 
@@ -18,6 +19,10 @@ bool ReadDecodedSize(const uint8_t* stored, uint32_t storedSize, LzwExpander& ex
     }
     // The "acp" size goes through the bit reader, which makes it big-endian.
     return expander.ReadBits(32, decodedSize);
+}
+
+bool DecodedSizeWithinReach(const uint8_t* stored, uint32_t memberSize, uint32_t decodedSize) {
+    return LzwCodesCanProduce(memberSize, LzwHeaderSizeOf(LoadLe32(stored)), decodedSize);
 }
 
 Result LzwDecoder::Load(const ArchiveFile& file, uint32_t position, uint32_t compressedSize,
@@ -54,6 +59,11 @@ uint8_t* LzwDecoder::Expand(MovableBlock& output, uint32_t& size, MemberProblem*
                       compressed_.size() == 0 ? MemberProblem::Empty
                                               : MemberProblem::DamagedLzwStream,
                       ResultUnknownFormat);
+        return nullptr;
+    }
+    // Refused before the block is allocated: a damaged size can ask for 4 GiB.
+    if (!DecodedSizeWithinReach(compressed_.data(), compressed_.size(), decodedSize)) {
+        ReportProblem(problem, MemberProblem::ClaimsTooMuch, ResultUnknownFormat);
         return nullptr;
     }
     uint32_t n = decodedSize < cap ? decodedSize : cap;

@@ -31,8 +31,9 @@ public:
     // Decodes into a block of N = min(decoded size, size) bytes, left locked
     // in `output`, whose bytes after the decoded ones are zero; size becomes
     // N. Null (size 0, output empty) when N is 0 (*problem Empty), the header
-    // is not all there (DamagedLzwStream; Empty when nothing is stored), or
-    // the block cannot be had (NoMemory).
+    // is not all there (DamagedLzwStream; Empty when nothing is stored), the
+    // decoded size is more than the codes can produce (ClaimsTooMuch), or the
+    // block cannot be had (NoMemory).
     uint8_t* Expand(MovableBlock& output, uint32_t& size, MemberProblem* problem = nullptr);
 
 private:
@@ -61,5 +62,11 @@ Result DecodeMember(const ArchiveFile& file, uint32_t position, uint32_t compres
 // the stored bytes are too few to hold the header.
 bool ReadDecodedSize(const uint8_t* stored, uint32_t storedSize, LzwExpander& expander,
                      uint32_t& decodedSize);
+
+// Whether the codes of a member of memberSize stored bytes, whose header
+// (the 4 bytes at least that ReadDecodedSize needed) is at stored, can
+// produce decodedSize bytes (LzwBound.h). A member that declares more is
+// damaged and decodes to nothing.
+bool DecodedSizeWithinReach(const uint8_t* stored, uint32_t memberSize, uint32_t decodedSize);
 
 } // namespace quorlend

@@ -79,6 +79,10 @@ Result PeekMember(const ArchiveFile& file, uint32_t position, uint32_t compresse
             return ResultReadError;
         return ResultUnknownFormat;
     }
+    // A member that declares more than its codes can produce decodes to
+    // nothing at any cap, as in DecodeMember.
+    if (!DecodedSizeWithinReach(stored.buffer(), compressedSize, decodedSize))
+        return ResultUnknownFormat;
     uint32_t n = decodedSize < cap ? decodedSize : cap;
     if (n == 0)
         return ResultUnknownFormat;

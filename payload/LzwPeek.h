@@ -15,7 +15,8 @@ constexpr uint32_t LzwPeekMaxBytes = 32;
 // Decodes at most cap (<= LzwPeekMaxBytes) bytes of the member into
 // output[0..size), the rest of output[0..cap) zero. ResultReadError when a
 // seek or read fails; ResultUnknownFormat when nothing is decoded (a decoded
-// size or cap of 0, a header that is not all there); size set only on ResultOk.
+// size or cap of 0, a header that is not all there, a decoded size beyond
+// what the member's codes can produce); size set only on ResultOk.
 Result PeekMember(const ArchiveFile& file, uint32_t position, uint32_t compressedSize, uint32_t cap,
                   uint8_t* output, uint32_t& size);
 

@@ -5,6 +5,7 @@
 #include "plugin/Settings.h"
 #include "tests/support/Host.h"
 #include "tests/support/ListedSizeArchives.h"
+#include "tests/support/OverclaimingMembers.h"
 #include "tests/support/SampleArchives.h"
 
 #include <cstring>
@@ -23,6 +24,9 @@ std::vector<NamedArchive> AllArchives() {
         all.push_back({sample.fileName, std::move(sample.bytes)});
     for (ListedSizeArchive& listed : ListedSizeArchives())
         all.push_back({listed.fileName, std::move(listed.bytes)});
+    // A member listed as empty whose extraction fails, beside others that work.
+    all.push_back({"claims.vct", OverclaimingVctArchive()});
+    all.push_back({"claims.bin", OverclaimingBinArchive()});
     return all;
 }
 

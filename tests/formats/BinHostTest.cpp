@@ -8,6 +8,7 @@
 #include "tests/support/DiffEncoder.h"
 #include "tests/support/Host.h"
 #include "tests/support/LzwEncoder.h"
+#include "tests/support/OverclaimingMembers.h"
 #include "tests/support/PayloadFixtures.h"
 #include "tests/support/SampleData.h"
 #if defined(QUORLEND_HOST_MODULE)
@@ -130,6 +131,24 @@ TEST_F(BinHost, LoadFailuresOfTheIndex) {
         EXPECT_EQ(listing.result, c.expected) << c.name;
         EXPECT_TRUE(listing.handleUntouched) << c.name;
     }
+}
+
+// A member that declares 2,147,483,647 bytes from 6 stored bytes is listed
+// as empty and refused; the run of 45,150 bytes from 300 codes beside it is
+// listed and delivered whole.
+TEST_F(BinHost, MemberClaimingMoreThanItsCodesCanProduceIsListedEmptyAndRefused) {
+    const std::string path = dir_.Write("claims.bin", OverclaimingBinArchive());
+    const std::vector<HostRecord> records = ListRecords(host_, path);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_TRUE(IsMemberRecord(records[0], 12 + 2 * 40, 6, 0, "HUGE.DAT"));
+    EXPECT_EQ(records[1].filesize, 45150u);
+    const HostLookup lookup = host_.Lookup(path, "HUGE.DAT");
+    ASSERT_EQ(lookup.result, ResultOk);
+    EXPECT_EQ(lookup.record, records[0]);
+    const HostMember huge = host_.Extract(path, records[0].position);
+    EXPECT_EQ(huge.result, ResultUnknownFormat);
+    EXPECT_TRUE(huge.handleUntouched);
+    EXPECT_EQ(ExtractBytes(host_, path, records[1].position), Bytes(45150, 'r'));
 }
 
 TEST_F(BinHost, ExtractsTextProgramBytesAndDiffImages) {

@@ -8,6 +8,7 @@
 #include "tests/support/DiffEncoder.h"
 #include "tests/support/Host.h"
 #include "tests/support/LzwEncoder.h"
+#include "tests/support/OverclaimingMembers.h"
 #include "tests/support/PayloadFixtures.h"
 #include "tests/support/SampleData.h"
 #if defined(QUORLEND_HOST_MODULE)
@@ -75,7 +76,8 @@ TEST_F(VctHost, ListsDecodedSizesAndExtracts) {
 }
 
 // The listing gives every member the size its extraction delivers; a member
-// that cannot be decoded keeps the size it declares and fails alone.
+// that decodes to nothing (it declares nothing, or more than its codes can
+// produce) is listed as empty and fails alone.
 struct VctListedCase {
     const char* name;
     Bytes stored;
@@ -94,17 +96,22 @@ std::vector<VctListedCase> VctListedCases() {
     diff.resize(34, 1);
     diff[32] = 0;
     Bytes cut = LzwEncode(Bytes(5000, 'x'));
-    cut.resize(6); // the size and one byte of codes
+    cut.resize(6); // the size and two bytes of codes: one code, at most 1 byte
+    const Bytes prose = EnglishLikeText(300);
+    Bytes halfProse = LzwEncode(prose);
+    halfProse.resize(halfProse.size() / 2); // still codes enough for 300 bytes
     return {
         {"Plain", LzwEncode(Text("plain text")), 10, ResultOk},
         {"AcpForm", LzwEncode(Text("acp text"), acp), 8, ResultOk},
         {"Diff", LzwEncode(diff), 32 * 20 + 54, ResultOk},
         {"DiffInAcpForm", LzwEncode(diff, acp), 32 * 20 + 54, ResultOk},
         {"DiffHeaderOf32Bytes", LzwEncode(diffHeader), 32, ResultOk},
-        {"StreamRunsOut", cut, 5000, ResultOk},
+        {"StreamRunsOut", halfProse, 300, ResultOk},
+        {"ClaimsTooMuch", cut, 0, ResultUnknownFormat},
         {"DeclaresZero", LzwCodeWriter(0, false).Code('a', 9).Finish(), 0, ResultUnknownFormat},
         {"AcpDeclaresZero", LzwCodeWriter(0, true).Code('a', 9).Finish(), 0, ResultUnknownFormat},
-        {"CodeOutOfRange", LzwCodeWriter(40, false).Code(300, 9).Finish(), 40, ResultOk},
+        {"CodeOutOfRange", LzwCodeWriter(1, false).Code(300, 9).Finish(), 1, ResultOk},
+        {"OneCodeClaims40", LzwCodeWriter(40, false).Code(300, 9).Finish(), 0, ResultUnknownFormat},
         {"AcpHeadCutShort", Bytes{'a', 'c', 'p', 0, 0, 0}, 0, ResultUnknownFormat},
     };
 }
@@ -153,6 +160,26 @@ TEST_F(VctHost, MemberShorterThanFourBytesAtTheEndIsListedEmpty) {
     const HostMember cut = host_.Extract(path, last);
     EXPECT_EQ(cut.result, ResultUnknownFormat);
     EXPECT_TRUE(cut.handleUntouched);
+}
+
+// The 1,220-byte archive whose member declares 2,147,483,647 bytes from 6
+// stored bytes, once delivered as 2 GiB of zeros: listed as empty, refused
+// with ResultUnknownFormat, and the note beside it delivered as usual.
+TEST_F(VctHost, MemberClaimingMoreThanItsCodesCanProduceIsListedEmptyAndRefused) {
+    const Bytes archive = OverclaimingVctArchive();
+    ASSERT_EQ(archive.size(), 1220u);
+    const std::string path = dir_.Write("claims.vct", archive);
+    const std::vector<HostRecord> records = ListRecords(host_, path);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_TRUE(IsMemberRecord(records[1], 1220 - 6, 6, 0, "HUGE.DAT"));
+    const HostLookup lookup = host_.Lookup(path, "HUGE.DAT");
+    ASSERT_EQ(lookup.result, ResultOk);
+    EXPECT_EQ(lookup.record, records[1]);
+    const HostMember huge = host_.Extract(path, records[1].position);
+    EXPECT_EQ(huge.result, ResultUnknownFormat);
+    EXPECT_TRUE(huge.handleUntouched);
+    EXPECT_EQ(ExtractBytes(host_, path, records[0].position).size(), records[0].filesize);
+    EXPECT_GT(records[0].filesize, 200u);
 }
 
 // A member of the archive below: its two name fields (the writer pads them

@@ -12,7 +12,7 @@
 
 namespace quorlend::testing {
 
-std::optional<Bytes> FastDecode(const Bytes& stored, uint32_t cap) {
+std::optional<Bytes> FastDecode(const Bytes& stored, uint32_t cap, uint32_t* produced) {
     std::vector<LzwEntry> entries(LzwDictionaryEntries);
     Bytes suffixes(LzwDictionaryEntries);
     Bytes stack(LzwLongestString);
@@ -29,7 +29,9 @@ std::optional<Bytes> FastDecode(const Bytes& stored, uint32_t cap) {
         return std::nullopt;
     // Not cleared: Run writes every byte, the codes' and zeros after them.
     Bytes output(n, 0xA5);
-    expander.Run(output.data(), n);
+    const uint32_t made = expander.Run(output.data(), n);
+    if (produced)
+        *produced = made;
     return output;
 }
 

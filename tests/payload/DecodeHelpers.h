@@ -11,8 +11,11 @@ namespace quorlend::testing {
 using Bytes = std::vector<uint8_t>;
 
 // The expander alone, over the bytes in memory: the block DecodeMember would
-// fill before any DIFF step, or nothing when no block comes out.
-std::optional<Bytes> FastDecode(const Bytes& stored, uint32_t cap);
+// fill before any DIFF step, or nothing when no block comes out, without the
+// check of the declared size against what the codes can produce (the oracle's
+// OracleDecode likewise). produced, when given, gets how many bytes the codes
+// produced.
+std::optional<Bytes> FastDecode(const Bytes& stored, uint32_t cap, uint32_t* produced = nullptr);
 
 struct Decoded {
     Result result;

@@ -54,14 +54,20 @@ std::vector<StreamCase> Cases() {
         Plain(10, {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 256, 256});
     cases.push_back({"HeaderSizeBelowCap", tenLetters, 1000, Text("ABCDEFGHIJ")});
     cases.push_back({"CapBelowHeaderSize", tenLetters, 4, Text("ABCD")});
-    cases.push_back({"AcpFormSizeIsBigEndian",
-                     LzwCodeWriter(256, true).Codes({'x', 256, 256}, 9).Finish(), 1000,
-                     WithZeros("x", 256)});
+    {
+        // 00 00 01 00: 256 bytes, of which 'x', 259, ..., 279 (a run) make 253.
+        LzwCodeWriter writer(256, true);
+        writer.Code('x', 9);
+        for (uint32_t code = 259; code <= 279; ++code)
+            writer.Code(code, 9);
+        cases.push_back({"AcpFormSizeIsBigEndian", writer.Codes({256, 256}, 9).Finish(), 1000,
+                         WithZeros(std::string(253, 'x'), 256)});
+    }
     // A plain size of 7365473 is the bytes "acp\0": the next 32 bits are the size.
     cases.push_back({"PlainSizeThatSpellsAcp",
                      LzwCodeWriter(7365473, false).Code(2, 32).Codes({'h', 'i'}, 9).Finish(), 1000,
                      Text("hi")});
-    cases.push_back({"FirstCodeStops", Plain(5, {256, 'a'}), 100, Bytes(5, 0)});
+    cases.push_back({"FirstCodeStops", Plain(4, {256, 'a'}), 100, Bytes(4, 0)});
     cases.push_back(
         {"StopPairMidStream", Plain(6, {'a', 'b', 256, 256, 'c'}), 100, WithZeros("ab", 6)});
     cases.push_back(
@@ -115,7 +121,7 @@ std::vector<StreamCase> Cases() {
     }
 
     // The decoder's limits: each ends decoding, the rest stays zero.
-    cases.push_back({"StreamRunsOut", Plain(10, {'a', 'b'}), 100, WithZeros("ab", 10)});
+    cases.push_back({"StreamRunsOut", Plain(10, {'a', 'b', 'c', 'd'}), 100, WithZeros("abcd", 10)});
     cases.push_back({"StoredBytesBelowFour", Bytes{5, 0}, 100, std::nullopt});
     cases.push_back({"AcpHeaderWithoutSize", Bytes{'a', 'c', 'p', 0, 0, 1}, 100, std::nullopt});
     {
@@ -180,7 +186,7 @@ TEST_P(LzwStreamCase, EveryDecoderAgrees) {
 
     for (uint32_t cap : {1u, 14u, 32u}) {
         uint32_t peekCap = std::min(cap, c.cap);
-        std::optional<Bytes> wanted = OracleDecode(c.stored, peekCap);
+        std::optional<Bytes> wanted = OracleDecodeMember(c.stored, peekCap);
         Decoded peeked = PeekThroughFile(c.stored, peekCap);
         EXPECT_EQ(peeked.result, wanted ? ResultOk : ResultUnknownFormat) << "peek cap " << cap;
         EXPECT_EQ(peeked.bytes, wanted) << "peek cap " << cap;

@@ -3,6 +3,7 @@
 // streams, every prefix of a stream and every small cap, strings longer than
 // a copy chunk at every place the block or the stored bytes can end, and
 // every code width.
+#include "payload/LzwBound.h"
 #include "payload/LzwWorkAreaKeep.h"
 #include "tests/payload/DecodeHelpers.h"
 #include "tests/payload/LzwOracle.h"
@@ -177,6 +178,48 @@ TEST(LzwDifferential, SmallAlphabetStreamsMatchTheOracle) {
     }
 }
 
+// No stream makes more bytes than its stored size allows (LzwBound.h):
+// random code streams, and few letters with codes just above 259 and odd
+// first codes, which make long strings from few codes, each given room for
+// more than the bound.
+TEST(LzwDifferential, NoStreamProducesMoreThanItsStoredSizeAllows) {
+    std::mt19937 random(31337);
+    for (int round = 0; round < 4000; ++round) {
+        Bytes stored;
+        if (round % 2 == 0) {
+            stored = RandomCodeStream(random, 0, 1 + random() % 300);
+        } else {
+            LzwCodeWriter writer(0, random() % 4 == 0);
+            for (uint32_t i = 0, count = 1 + random() % 40; i < count; ++i) {
+                uint32_t roll = random() % 10;
+                writer.Code(roll < 2   ? 'a' + random() % 3
+                            : roll < 8 ? 259 + i - random() % 3
+                            : roll < 9 ? 259 + random() % 253
+                                       : 256 + random() % 3,
+                            9);
+            }
+            stored = writer.Finish();
+        }
+        const bool acp =
+            std::equal(stored.begin(), stored.begin() + 4, reinterpret_cast<const uint8_t*>("acp"));
+        const uint32_t header = acp ? quorlend::LzwAcpHeaderSize : quorlend::LzwPlainHeaderSize;
+        const uint64_t most = quorlend::LzwMostBytesFromCodes(
+            quorlend::LzwMostCodes(uint32_t(stored.size()), header));
+        // Room for more than the bound: the declared size, big-endian in "acp".
+        const uint32_t room = uint32_t(most) + 100;
+        if (acp)
+            for (int i = 0; i < 4; ++i)
+                stored[4 + i] = uint8_t(room >> (24 - 8 * i));
+        else
+            for (int i = 0; i < 4; ++i)
+                stored[i] = uint8_t(room >> (8 * i));
+        SCOPED_TRACE(round);
+        uint32_t produced = 0;
+        ASSERT_TRUE(FastDecode(stored, room, &produced));
+        ASSERT_LE(produced, most);
+    }
+}
+
 TEST(LzwDifferential, RandomBytesMatchTheOracle) {
     std::mt19937 random(999);
     for (int round = 0; round < 3000; ++round) {
@@ -199,7 +242,7 @@ TEST(LzwDifferential, ThroughFilesDecodeMemberAndPeekMatchTheOracle) {
         uint32_t declared = 1 + random() % 200;
         Bytes stored = RandomCodeStream(random, declared, 1 + random() % 120);
         SCOPED_TRACE(round);
-        std::optional<Bytes> whole = OracleDecode(stored, declared);
+        std::optional<Bytes> whole = OracleDecodeMember(stored, declared);
         Decoded decoded = DecodeThroughFile(stored, declared);
         if (whole && whole->size() > 32 &&
             std::equal(whole->begin(), whole->begin() + 4,
@@ -207,7 +250,7 @@ TEST(LzwDifferential, ThroughFilesDecodeMemberAndPeekMatchTheOracle) {
             continue; // would be converted
         EXPECT_EQ(decoded.bytes, whole);
         uint32_t cap = 1 + random() % 32;
-        EXPECT_EQ(PeekThroughFile(stored, cap).bytes, OracleDecode(stored, cap));
+        EXPECT_EQ(PeekThroughFile(stored, cap).bytes, OracleDecodeMember(stored, cap));
     }
 }
 
@@ -226,7 +269,7 @@ TEST(LzwDifferential, KeptWorkAreasCarryNothingIntoTheNextMember) {
         uint32_t declared = 1 + random() % 400;
         Bytes stored = RandomCodeStream(random, declared, 1 + random() % 200);
         SCOPED_TRACE(round);
-        std::optional<Bytes> expected = OracleDecode(stored, declared);
+        std::optional<Bytes> expected = OracleDecodeMember(stored, declared);
         if (expected && expected->size() > 32 &&
             std::equal(expected->begin(), expected->begin() + 4,
                        reinterpret_cast<const uint8_t*>("DIFF")))
@@ -251,7 +294,7 @@ TEST(LzwDifferential, EveryPrefixOfAStream) {
                 ASSERT_NE(*expected, data);
             }
             if (length < 120) {
-                std::optional<Bytes> head = OracleDecode(prefix, 32);
+                std::optional<Bytes> head = OracleDecodeMember(prefix, 32);
                 ASSERT_EQ(PeekThroughFile(prefix, 32).bytes, head);
             }
         }
@@ -316,7 +359,9 @@ TEST(LzwDifferential, LongStringsAtEveryCapAndEveryPrefix) {
 // from a whole word of stored bytes wherever it starts in a byte.
 TEST(LzwDifferential, EveryCodeWidth) {
     for (uint32_t width = 9; width <= 32; ++width) {
-        LzwCodeWriter writer(3000, width % 2 == 0);
+        // 2500 declared bytes: within what the 70 codes of the 9-bit stream
+        // can produce (2554), and more than they do.
+        LzwCodeWriter writer(2500, width % 2 == 0);
         writer.Code('a', 9);
         for (uint32_t w = 9; w < width; ++w)
             writer.Code(257, w);
@@ -327,12 +372,12 @@ TEST(LzwDifferential, EveryCodeWidth) {
         writer.Code(258, width).Code(256, 9);
         const Bytes stored = writer.Finish();
         SCOPED_TRACE(width);
-        const std::optional<Bytes> expected = OracleDecode(stored, 3000);
+        const std::optional<Bytes> expected = OracleDecode(stored, 2500);
         ASSERT_TRUE(expected);
         // 1 + (2 + 3 + ... + 61), then 262 (5), 300 (43), 259 (2), 318 (61), 319 (61 and b).
         ASSERT_EQ(std::count(expected->begin(), expected->end(), 'a'), 2063);
-        ASSERT_TRUE(SameBlock(FastDecode(stored, 3000), expected));
-        ASSERT_TRUE(SameBlock(DecodeThroughFile(stored, 3000).bytes, expected));
+        ASSERT_TRUE(SameBlock(FastDecode(stored, 2500), expected));
+        ASSERT_TRUE(SameBlock(DecodeThroughFile(stored, 2500).bytes, expected));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "tests/payload/LzwOracle.h"
 
+#include <algorithm>
+
 namespace quorlend::testing {
 namespace {
 
@@ -137,6 +139,34 @@ private:
 std::optional<std::vector<uint8_t>> OracleDecode(const std::vector<uint8_t>& stored, uint32_t cap) {
     OracleDecoder decoder(stored);
     return decoder.Expand(cap);
+}
+
+bool OracleCodesCanProduce(const std::vector<uint8_t>& stored) {
+    if (stored.size() < 4)
+        return false;
+    const bool acp = stored[0] == 'a' && stored[1] == 'c' && stored[2] == 'p' && stored[3] == 0;
+    const size_t header = acp ? 8 : 4;
+    if (stored.size() < header)
+        return false;
+    const size_t at = acp ? 4 : 0;
+    uint32_t declared = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const uint32_t byte = stored[at + i];
+        declared |= acp ? byte << (8 * (3 - i)) : byte << (8 * i);
+    }
+    const uint64_t codes = uint64_t(stored.size() - header) * 8 / 9;
+    const uint64_t longest = Entries - 259 + 3;
+    uint64_t most = 0;
+    for (uint64_t i = 1; i <= codes && most < declared; ++i)
+        most += i == 1 ? 1 : std::min(i + 1, longest);
+    return most >= declared;
+}
+
+std::optional<std::vector<uint8_t>> OracleDecodeMember(const std::vector<uint8_t>& stored,
+                                                       uint32_t cap) {
+    if (!OracleCodesCanProduce(stored))
+        return std::nullopt;
+    return OracleDecode(stored, cap);
 }
 
 } // namespace quorlend::testing

@@ -12,9 +12,20 @@
 
 namespace quorlend::testing {
 
-// The decoded block (before any DIFF conversion), or nothing when no block
-// comes out: fewer than 4 stored bytes, an "acp" header without its size, or
-// N = min(decoded size, cap) of 0.
+// The expansion: the decoded block (before any DIFF conversion), or nothing
+// when no block comes out: fewer than 4 stored bytes, an "acp" header without
+// its size, or N = min(decoded size, cap) of 0.
 std::optional<std::vector<uint8_t>> OracleDecode(const std::vector<uint8_t>& stored, uint32_t cap);
+
+// Whether the codes behind the header can produce the decoded size the header
+// declares, counted code by code: every code at least 9 bits, the first one
+// byte, code i at most i + 1 bytes and none more than 34767. False also when
+// there is no decoded size.
+bool OracleCodesCanProduce(const std::vector<uint8_t>& stored);
+
+// What a member delivers before any DIFF conversion: nothing when it declares
+// more than its codes can produce, otherwise the expansion.
+std::optional<std::vector<uint8_t>> OracleDecodeMember(const std::vector<uint8_t>& stored,
+                                                       uint32_t cap);
 
 } // namespace quorlend::testing

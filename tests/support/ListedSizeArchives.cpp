@@ -73,7 +73,8 @@ std::vector<LzwForm> LzwForms(bool damaged) {
         {"LONGDECL",
          [] {
              LzwEncodeOptions options;
-             options.declaredSize = 500;
+             // More than the text, within what its 27 codes can produce (404).
+             options.declaredSize = 300;
              return LzwEncode(Text("fewer bytes than declared"), options);
          }()},
         {"SHORTDECL",
