@@ -4,6 +4,7 @@
 #include "formats/Archive.h"
 #include "tests/support/Host.h"
 #include "tests/support/LzwEncoder.h"
+#include "tests/support/OverclaimingMembers.h"
 #include "tests/support/SampleArchives.h"
 #include "tests/support/SmssmEncoder.h"
 #include "tests/tools/ToolRun.h"
@@ -93,6 +94,10 @@ std::vector<FaultCase> FaultCases() {
          "acp.vct",
          WriteVctArchive({{"BAD", "TXT", {'a', 'c', 'p', 0, 0, 0}}}),
          {{0, "damaged LZW stream", unknown}}},
+        {"an LZW member that declares more than its codes can make",
+         "claims.vct",
+         OverclaimingVctArchive(),
+         {{1, "damaged LZW stream: it declares more bytes than its codes can hold", unknown}}},
         {"a picture whose blocks are missing",
          "cut.dat",
          WriteSmssmArchive({{FullPicture(1)}, {CutPicture()}}),
