@@ -7,6 +7,7 @@
 #include "tests/support/LzwEncoder.h"
 #include "tests/support/OverclaimingMembers.h"
 #include "tests/support/SampleArchives.h"
+#include "tests/support/WindowsNameCases.h"
 
 #include <filesystem>
 #include <utility>
@@ -133,6 +134,26 @@ std::vector<Seed> LzwSeeds() {
     }
     seeds.push_back({"fuzz_vct_archive", "claims-2gib.vct", testing::OverclaimingVctArchive()});
     seeds.push_back({"fuzz_bin_archive", "claims-2gib.bin", testing::OverclaimingBinArchive()});
+    // DIFF pictures that no BMP file can hold: a negative width, rows past
+    // 32 bits, a stride that wraps. Delivered, and listed, as they decode.
+    std::vector<testing::BinMember> noBmp;
+    const struct {
+        const char* name;
+        uint32_t width, height;
+    } sides[] = {
+        {"NEGATIVE.BMP", 0xFFFFFFB6, 1}, {"HUGE.BMP", 65536, 65537}, {"WIDE.BMP", 0x40000001, 3}};
+    for (const auto& side : sides) {
+        ByteWriter diff;
+        diff.Text("DIFF").Le32(side.width).Le32(side.height).Le16(32).Fill(18, 0).U8(0).U8(1);
+        noBmp.push_back({side.name, testing::LzwEncode(diff.bytes(), acp)});
+    }
+    seeds.push_back({"fuzz_bin_archive", "diff-no-bmp.bin", testing::WriteBinArchive(noBmp)});
+    // Members named like Windows devices, or only by trailing dots or spaces.
+    std::vector<testing::BinMember> devices;
+    for (const testing::WindowsNameCase& name : testing::WindowsNameCases())
+        devices.push_back({name.member, testing::LzwEncode(
+                                            Bytes(name.member.begin(), name.member.end()), plain)});
+    seeds.push_back({"fuzz_bin_archive", "windows-names.bin", testing::WriteBinArchive(devices)});
     return seeds;
 }
 
