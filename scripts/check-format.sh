@@ -10,8 +10,9 @@ scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=${1:-$(cd "$scripts/.." && pwd)}
 cd "$root" || exit 2
 
-# Other versions lay some code out differently, so the check would fail on
-# files that are formatted as the project's clang-format 14 formats them.
+# CLANG_FORMAT names another program. Only version 14 is used: other
+# versions lay some code out differently, so the check would fail on files
+# that the project's clang-format 14 has formatted.
 clang_format=${CLANG_FORMAT:-}
 if [[ -z $clang_format ]]; then
     for candidate in clang-format-14 clang-format; do
@@ -21,8 +22,8 @@ if [[ -z $clang_format ]]; then
         fi
     done
 fi
-if [[ -z $clang_format ]]; then
-    echo "check-format: skipped, clang-format is not installed (scripts/setup.sh installs it)"
+if [[ -z $clang_format ]] || ! command -v "$clang_format" >/dev/null; then
+    echo "check-format: skipped, ${clang_format:-clang-format} is not installed (scripts/setup.sh installs it)"
     exit 77
 fi
 version=$("$clang_format" --version)

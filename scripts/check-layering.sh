@@ -97,7 +97,7 @@ for exception in "${exceptions[@]}"; do
 done
 
 if ((problems)); then
-    echo "check-layering: $problems problems with the folders' order" \
+    echo "check-layering: problems with the folders' order: $problems" \
         "(the table is in scripts/check-layering.sh)"
     exit 1
 fi
