@@ -1,0 +1,104 @@
+#!/bin/bash
+# Checks that the folders' includes run one way, downwards: every
+# `#include "folder/..."` in the C and C++ sources of the tree at ROOT
+# (default: this checkout; scripts/list-sources.sh says which files) names a
+# folder that the including file's own top folder may include, by the table
+# below. Names each file and line that breaks it, and exits 1 if any does.
+#   check-layering.sh [ROOT]
+set -uo pipefail
+scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=${1:-$(cd "$scripts/.." && pwd)}
+cd "$root" || exit 2
+
+# Which top folders each top folder may include, its own first. An include
+# without a folder ("Version.h", generated beside the code) counts as its own.
+library="platform common payload smssm formats"
+declare -A may_include=(
+    [platform]="platform"
+    [common]="common platform"
+    # The two codecs stand side by side; only the formats use both.
+    [payload]="payload common platform"
+    [smssm]="smssm common platform"
+    [formats]="formats payload smssm common platform"
+    [plugin]="plugin $library"
+    [tools]="tools $library"
+    # Tests, fuzz targets and benchmarks sit on top and may use anything.
+    [tests]="*"
+    [fuzz]="*"
+    [benchmarks]="*"
+)
+
+# Single files allowed one more folder than their own folder's rule: "FILE
+# FOLDER", each with the reason. A new file that needs the same must be
+# added here, where the reviewer sees it.
+exceptions=(
+    # The "config" command is the plug-in's setting on the command line: it
+    # loads and saves the colour through the module's own attach and
+    # detach, and checks a typed colour by the settings dialog's rule.
+    "tools/ConfigCommand.cpp plugin"
+    # "extract" without --background lays DIFF sprites on the colour the
+    # plug-in keeps, read by the plug-in's rule for stored values.
+    "tools/ExtractCommand.cpp plugin"
+)
+
+declare -A used=() # the exceptions that some include needed
+allowed() { # FILE FOLDER: may FILE include from FOLDER?
+    local file=$1 folder=$2 top=${1%%/*} exception
+    local rule=" ${may_include[$top]} "
+    [[ $rule == " * " || $rule == *" $folder "* ]] && return 0
+    for exception in "${exceptions[@]}"; do
+        if [[ $exception == "$file $folder" ]]; then
+            used[$exception]=1
+            return 0
+        fi
+    done
+    return 1
+}
+
+files=()
+while IFS= read -r path; do
+    files+=("$path")
+done < <("$scripts/list-sources.sh" "$root") || exit 2
+if ((${#files[@]} == 0)); then
+    echo "check-layering: no C or C++ sources found in $root" >&2
+    exit 2
+fi
+
+problems=0
+checked=0
+for file in "${files[@]}"; do
+    top=${file%%/*}
+    if [[ $file != */* || -z ${may_include[$top]:-} ]]; then
+        echo "check-layering: $file: lies outside the folders of the table in" \
+            "scripts/check-layering.sh; add its folder and which folders it may include"
+        problems=$((problems + 1))
+        continue
+    fi
+    checked=$((checked + 1))
+    # Lines like `#include "formats/Archive.h"`, spaces allowed around '#'.
+    while IFS=: read -r line text; do
+        [[ $text =~ \"([^\"]+)\" ]] || continue
+        included=${BASH_REMATCH[1]}
+        folder=$top
+        [[ $included == */* ]] && folder=${included%%/*}
+        allowed "$file" "$folder" && continue
+        echo "check-layering: $file:$line: includes \"$included\", but $top/ may include" \
+            "only ${may_include[$top]// /, }"
+        problems=$((problems + 1))
+    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file")
+done
+
+# An exception nothing needs any more would let the next such include in.
+for exception in "${exceptions[@]}"; do
+    [[ -n ${used[$exception]:-} ]] && continue
+    echo "check-layering: ${exception% *}: no longer includes from ${exception##* }/;" \
+        "remove its exception from scripts/check-layering.sh"
+    problems=$((problems + 1))
+done
+
+if ((problems)); then
+    echo "check-layering: problems with the folders' order: $problems" \
+        "(the table is in scripts/check-layering.sh)"
+    exit 1
+fi
+echo "check-layering: the includes of all $checked files run downwards"
