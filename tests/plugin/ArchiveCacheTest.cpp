@@ -1,9 +1,9 @@
 // The cache of the most recent archive: when the index is loaded again and
 // when it is not. An archive replaced behind its path: ReplacedArchiveTest.cpp.
 #include "plugin/ArchiveCache.h"
+#include "formats/ArchiveIndex.h"
 #include "platform/FaultHooks.h"
 #include "plugin/Exports.h"
-#include "formats/ArchiveIndex.h"
 #include "plugin/TableSizes.h"
 #include "tests/support/ArchiveWriters.h"
 #include "tests/support/Host.h"
