@@ -28,6 +28,8 @@ const char* MemberProblemText(MemberProblem problem) {
         return "base picture missing";
     case MemberProblem::BaseChainLoop:
         return "chain of base pictures loops";
+    case MemberProblem::ArchiveChanged:
+        return "archive changed since it was listed";
     }
     return "unknown problem";
 }

@@ -24,6 +24,7 @@ enum class MemberProblem : uint8_t {
     DamagedBasePicture, // the same, in a picture the member is drawn on
     BaseMissing,        // the member or a picture it is drawn on names no picture as its base
     BaseChainLoop,      // the chain of base pictures comes back on itself
+    ArchiveChanged,     // the file was replaced since it was listed, and lacks the member as listed
 };
 
 // The problem in plain words, as messages give it; the one place that says

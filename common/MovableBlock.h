@@ -60,7 +60,6 @@ public:
         size_ = 0;
         bytes_ = nullptr;
     }
-    platform::MemoryHandle handle() const { return handle_; }
     uint32_t size() const { return size_; }
     explicit operator bool() const { return handle_ != nullptr; }
 

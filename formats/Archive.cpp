@@ -9,8 +9,20 @@
 #include <new>
 
 namespace quorlend {
+namespace {
+
+bool SameEntry(const ArchiveEntry& a, const ArchiveEntry& b) {
+    return a.kind == b.kind && a.baseIndex == b.baseIndex &&
+           std::memcmp(&a.info, &b.info, sizeof a.info) == 0;
+}
+
+} // namespace
 
 Result Archive::Open(const char* path, bool* recognised) {
+    // Taken before the file is read, so that a change during the read shows
+    // at the first extraction.
+    IndexedFile file;
+    const bool taken = file.Take(path);
     ArchiveIndex fresh;
     bool accepted = false;
     Result result = BuildArchiveIndex(path, fresh, &accepted);
@@ -22,39 +34,86 @@ Result Archive::Open(const char* path, bool* recognised) {
         return ResultUnknownFormat;
     if (result != ResultOk)
         return result;
+    if (!taken)
+        return ResultReadError;
     const size_t length = std::strlen(path) + 1;
     std::unique_ptr<char[]> copy(new (std::nothrow) char[length]);
     if (!copy)
         return ResultNoMemory;
     std::memcpy(copy.get(), path, length);
-    index_.TakeFrom(fresh);
+    listed_.TakeFrom(fresh);
+    renewed_.Release();
+    reindexed_ = false;
+    indexedFile_ = file;
     path_ = std::move(copy);
     return ResultOk;
 }
 
 const ArchiveKindInfo& Archive::kind() const {
     QUORLEND_CHECK(path_ != nullptr);
-    return KindInfo(index_.kind());
+    return KindInfo(listed_.kind());
 }
 
-// The identity is taken before the file is read, so that a change during an
-// extraction shows at the next one.
-void Archive::CheckKeptFile() {
-    if (index_.kind() != ArchiveKind::Smssm)
-        return;
-    platform::FileIdentity now;
-    const bool known = platform::QueryFileIdentity(path(), now);
-    if (!known || !lastExtractedKnown_ || !platform::SameFileIdentity(now, lastExtracted_))
-        index_.chainKeep().Release();
-    lastExtracted_ = now;
-    lastExtractedKnown_ = known;
+// Indexes the file taken as file; on success the new index serves, with a
+// keep of its own: what the old one kept came from the file it described.
+Result Archive::Reindex(const IndexedFile& file) {
+    ArchiveIndex fresh;
+    bool accepted = false;
+    const Result result = BuildArchiveIndex(path(), fresh, &accepted);
+    if (!accepted)
+        return ResultUnknownFormat;
+    if (result != ResultOk)
+        return result;
+    renewed_.TakeFrom(fresh);
+    listed_.chainKeep().Release();
+    reindexed_ = true;
+    indexedFile_ = file;
+    return ResultOk;
+}
+
+Result Archive::ListedMemberGone(uint32_t entryIndex, Result result, MemberProblem* problem) const {
+    ArchiveFile file;
+    uint32_t size = 0;
+    if (file.OpenSized(path(), size) != ResultOk)
+        return ReportProblem(problem, MemberProblem::CannotRead, ResultReadError);
+    // A file cut short (still being written, say) is told by what reading
+    // the member would meet.
+    const FileInfo& info = listed_.entries()[entryIndex].info;
+    if (info.position > size || info.compsize > size - info.position)
+        return ReportProblem(problem, MemberProblem::PastEnd, ResultReadError);
+    return ReportProblem(problem, MemberProblem::ArchiveChanged, result);
+}
+
+Result Archive::CurrentIndex(uint32_t entryIndex, ArchiveIndex*& current, MemberProblem* problem) {
+    QUORLEND_CHECK(path_ != nullptr && entryIndex < listed_.count());
+    if (!indexedFile_.StillAt(path())) {
+        IndexedFile now;
+        if (!now.Take(path()))
+            return ReportProblem(problem, MemberProblem::CannotRead, ResultReadError);
+        const Result result = Reindex(now);
+        if (result != ResultOk)
+            return ListedMemberGone(entryIndex, result, problem);
+    }
+    if (!reindexed_) {
+        current = &listed_;
+        return ResultOk;
+    }
+    // Entry indexes count in the listing: the new index serves the member
+    // only where it holds the same record, the same base included.
+    if (entryIndex >= renewed_.count() ||
+        !SameEntry(renewed_.entries()[entryIndex], listed_.entries()[entryIndex]))
+        return ReportProblem(problem, MemberProblem::ArchiveChanged, ResultUnknownFormat);
+    current = &renewed_;
+    return ResultOk;
 }
 
 Result Archive::Extract(uint32_t entryIndex, const DecodingContext& context, MovableBlock& block,
                         MemberProblem* problem) {
-    CheckKeptFile();
+    ArchiveIndex* current = nullptr;
+    Result result = CurrentIndex(entryIndex, current, problem);
     ArchiveFile file;
-    Result result = ProduceMember(path(), index_, entryIndex, context, file, block, problem);
+    if (result == ResultOk)
+        result = ProduceMember(path(), *current, entryIndex, context, file, block, problem);
     file.Close();
     block.UnlockFully();
     if (result != ResultOk)
@@ -73,15 +132,18 @@ Result Archive::Extract(uint32_t entryIndex, const DecodingContext& context, Mov
     return result;
 }
 
-Result Archive::Classify(uint32_t entryIndex, MemberType& type, MemberProblem* problem) const {
-    QUORLEND_CHECK(entryIndex < index_.count());
+Result Archive::Classify(uint32_t entryIndex, MemberType& type, MemberProblem* problem) {
+    ArchiveIndex* current = nullptr;
+    const Result checked = CurrentIndex(entryIndex, current, problem);
+    if (checked != ResultOk)
+        return checked;
     ArchiveFile file;
     if (file.Open(path()) != ResultOk)
         return ReportProblem(problem, MemberProblem::CannotRead, ResultReadError);
-    const FileInfo& info = index_.entries()[entryIndex].info;
-    Result result = ClassifyMember(file, index_.entries()[entryIndex], type);
+    const ArchiveEntry& entry = current->entries()[entryIndex];
+    Result result = ClassifyMember(file, entry, type);
     if (result != ResultOk)
-        ReportProblem(problem, ReadProblem(file, info.position, info.compsize), result);
+        ReportProblem(problem, ReadProblem(file, entry.info.position, entry.info.compsize), result);
     return result;
 }
 

@@ -3,6 +3,7 @@
 // entries and the extraction of one member into memory, with the plug-in's
 // result codes and exactly the bytes the plug-in delivers. Several can be open
 // at once, one per thread; an Archive itself is not shared between threads.
+#include "common/IndexedFile.h"
 #include "common/MemberProblem.h"
 #include "common/MovableBlock.h"
 #include "common/Result.h"
@@ -11,7 +12,6 @@
 #include "formats/MemberType.h"
 #include "payload/DecodingContext.h"
 #include "payload/DiffToBmp.h"
-#include "platform/Platform.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,16 +25,22 @@ public:
     // recognised, when given, says whether a probe accepted the file.
     Result Open(const char* path, bool* recognised = nullptr);
 
+    // The listing: the kind and members that Open found. It stays as it is
+    // while the Archive is open, also when the file is replaced behind it,
+    // so an entry index always names the member the caller saw listed.
     const ArchiveKindInfo& kind() const;
-    const ArchiveEntry* entries() const { return index_.entries(); }
-    uint32_t entryCount() const { return index_.count(); }
+    const ArchiveEntry* entries() const { return listed_.entries(); }
+    uint32_t entryCount() const { return listed_.count(); }
     const char* path() const { return path_ ? path_.get() : ""; }
 
-    // Member entryIndex as the plug-in's GetFile delivers it to memory. What
-    // the index keeps from one extraction for the next is dropped when the
-    // file at path is no longer the one it was kept from, as the plug-in's
-    // cache drops its index. On failure *problem, when given, says why in
-    // the archive's terms (formats/MemberProduction.h); None on ResultOk.
+    // Member entryIndex as the plug-in's GetFile delivers it to memory. Each
+    // call first checks that the file at path is the one last indexed; one
+    // replaced or rewritten since is indexed again, as the plug-in's cache
+    // does, and the member is then taken from the new index when it holds
+    // the member as listed. When it does not, the call fails with
+    // ArchiveChanged rather than deliver what now stands at that place. On
+    // failure *problem, when given, says why in the archive's terms
+    // (formats/MemberProduction.h); None on ResultOk.
     Result Extract(uint32_t entryIndex, const DecodingContext& context, MovableBlock& block,
                    MemberProblem* problem = nullptr);
     // The same bytes and result, and for a member delivered as the BMP file
@@ -43,18 +49,24 @@ public:
     Result Extract(uint32_t entryIndex, const DecodingContext& context, MovableBlock& block,
                    DiffPaintMask& paintMask, MemberProblem* problem = nullptr);
 
-    // What member entryIndex holds, from its first bytes alone. On failure
-    // *problem, when given, says why (CannotRead or PastEnd).
-    Result Classify(uint32_t entryIndex, MemberType& type, MemberProblem* problem = nullptr) const;
+    // What member entryIndex holds, from its first bytes alone, with the same
+    // check of the file as Extract. On failure *problem, when given, says why
+    // (CannotRead, PastEnd or ArchiveChanged).
+    Result Classify(uint32_t entryIndex, MemberType& type, MemberProblem* problem = nullptr);
 
 private:
-    // What the chain keep needs to stay true to the file.
-    void CheckKeptFile();
+    // The index that describes the file at path now, indexing it again when
+    // it changed; fails when that index lacks member entryIndex as listed.
+    Result CurrentIndex(uint32_t entryIndex, ArchiveIndex*& current, MemberProblem* problem);
+    Result Reindex(const IndexedFile& file);
+    // Why the listed member entryIndex cannot be had from the file now.
+    Result ListedMemberGone(uint32_t entryIndex, Result result, MemberProblem* problem) const;
 
     std::unique_ptr<char[]> path_;
-    ArchiveIndex index_;
-    platform::FileIdentity lastExtracted_; // the file at path_ at the last SMSSM extraction
-    bool lastExtractedKnown_ = false;
+    ArchiveIndex listed_;
+    ArchiveIndex renewed_; // the index of the file since it changed; unused until then
+    bool reindexed_ = false;
+    IndexedFile indexedFile_; // the file the index in use was read from
 };
 
 } // namespace quorlend

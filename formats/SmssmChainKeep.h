@@ -32,7 +32,6 @@ public:
         return held_ && entryIndex_ == entryIndex && length_ >= length;
     }
     bool held() const { return held_; }
-    uint32_t entryIndex() const { return entryIndex_; }
     uint8_t* bytes() const { return bytes_; }
     uint32_t length() const { return length_; }
 

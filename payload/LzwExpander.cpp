@@ -256,7 +256,8 @@ void LzwExpander::Start(const LzwWorkAreas& areas, const uint8_t* window, uint32
     for (uint32_t code = 0; code < LzwFirstEntry; ++code)
         areas_.entries[code] = LzwEntry{0, 0, 0};
     reader_.Start(window, next, end, source);
-    ResetDictionary();
+    nextCode_ = LzwFirstEntry;
+    codeWidth_ = LzwInitialWidth;
 }
 
 uint32_t LzwExpander::Run(uint8_t* output, uint32_t size) {

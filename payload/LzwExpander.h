@@ -46,10 +46,6 @@ public:
     void Start(const LzwWorkAreas& areas, const uint8_t* window, uint32_t next, uint32_t end,
                StoredByteSource* source);
 
-    void ResetDictionary() {
-        nextCode_ = LzwFirstEntry;
-        codeWidth_ = LzwInitialWidth;
-    }
     bool ReadBits(uint32_t count, uint32_t& value) { return reader_.Read(count, value); }
 
     // Decodes codes into output[0..size), once after Start, and sets every

@@ -23,29 +23,25 @@ void NoteCacheLockHeld(bool held) {
 void NoteCacheLockHeld(bool) {}
 #endif
 
-void InstallIndex(const PathChar* path, const platform::FileIdentity& identity,
-                  ArchiveIndex& index) {
+void InstallIndex(const PathChar* path, const IndexedFile& file, ArchiveIndex& index) {
     archiveCache.index.TakeFrom(index);
     CopyCachedPath(archiveCache.cachedPath, path);
-    archiveCache.cachedIdentity = identity;
+    archiveCache.cachedFile = file;
     archiveCache.loaded = true;
 }
 
 // One query of the file at path, no read: the cached index serves a call only
 // while the same file stands at the same path.
 bool CacheDescribes(const PathChar* path) {
-    if (!archiveCache.loaded || !SamePath(archiveCache.cachedPath, path))
-        return false;
-    platform::FileIdentity now;
-    return platform::QueryFileIdentity(path, now) &&
-           platform::SameFileIdentity(now, archiveCache.cachedIdentity);
+    return archiveCache.loaded && SamePath(archiveCache.cachedPath, path) &&
+           archiveCache.cachedFile.StillAt(path);
 }
 
 } // namespace
 
 void InitArchiveCache() {
     archiveCache.cachedPath[0] = '\0';
-    archiveCache.cachedIdentity = platform::FileIdentity{};
+    archiveCache.cachedFile.Forget();
     archiveCache.loaded = false;
     platform::InitLock(archiveCache.lock);
 }
@@ -61,13 +57,13 @@ Result LoadArchiveIndex(const PathChar* path) {
     QUORLEND_CHECK(holdingCacheLock && PathFitsCache(path));
     // Taken before the file is read, so that a change during the load shows
     // at the next call.
-    platform::FileIdentity identity;
-    if (!platform::QueryFileIdentity(path, identity))
+    IndexedFile file;
+    if (!file.Take(path))
         return ResultReadError;
     ArchiveIndex index;
     Result result = BuildArchiveIndex(path, index);
     if (result == ResultOk)
-        InstallIndex(path, identity, index);
+        InstallIndex(path, file, index);
     return result;
 }
 

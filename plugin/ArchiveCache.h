@@ -3,6 +3,7 @@
 // session through which every listing, lookup and extraction uses it.
 #include "common/ArchivePath.h"
 #include "common/FileInfo.h"
+#include "common/IndexedFile.h"
 #include "common/Result.h"
 #include "formats/ArchiveIndex.h"
 #include "platform/Platform.h"
@@ -13,7 +14,7 @@ namespace quorlend {
 
 struct ArchiveCache {
     PathChar cachedPath[CachedPathCapacity]; // "" when nothing is indexed
-    platform::FileIdentity cachedIdentity;   // the file at cachedPath when it was indexed
+    IndexedFile cachedFile;                  // the file at cachedPath when it was indexed
     ArchiveIndex index;
     bool loaded; // whether the three fields above describe an archive
     platform::LockStorage lock;

@@ -76,8 +76,6 @@ public:
     // Fills the next cell with an empty box saying why there is no picture.
     void AddMissing(const std::string& name, const std::string& why);
 
-    uint32_t cellsDrawn() const { return next_; }
-    const SheetLayout& layout() const { return layout_; }
     // Characters of the text drawn so far that no installed font has.
     uint32_t unknownGlyphs() const { return unknownGlyphs_; }
 

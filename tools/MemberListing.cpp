@@ -7,7 +7,7 @@
 
 namespace quorlend::tool {
 
-bool ListMembers(const Archive& archive, bool classify, Console& console,
+bool ListMembers(Archive& archive, bool classify, Console& console,
                  std::vector<ListedMember>& members) {
     bool ok = true;
     for (uint32_t i = 0; i < archive.entryCount(); ++i) {

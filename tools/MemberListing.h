@@ -22,7 +22,7 @@ struct ListedMember {
 // Every member's name; its type too when classify is set (that reads the
 // member's first bytes). False, said on the console, when a member's type
 // cannot be read; the others are listed.
-bool ListMembers(const Archive& archive, bool classify, Console& console,
+bool ListMembers(Archive& archive, bool classify, Console& console,
                  std::vector<ListedMember>& members);
 
 } // namespace quorlend::tool

@@ -6,6 +6,7 @@
 #include "tests/support/Host.h"
 #include "tests/support/ListedSizeArchives.h"
 #include "tests/support/OverclaimingMembers.h"
+#include "tests/support/ReplacedArchives.h"
 #include "tests/support/SampleArchives.h"
 
 #include <cstring>
@@ -81,6 +82,97 @@ TEST_F(ArchiveLibrary, OpenAnswersAsTheListingDoes) {
         EXPECT_NE(result, ResultOk);
         EXPECT_EQ(result, host_.List(path).result);
         EXPECT_EQ(archive.entryCount(), 0u);
+    }
+}
+
+std::vector<uint8_t> BlockBytes(MovableBlock& block) {
+    const uint8_t* bytes = block.size() ? block.Lock() : nullptr;
+    return std::vector<uint8_t>(bytes, bytes + (bytes ? block.size() : 0));
+}
+
+// An archive replaced behind an open Archive, once or more: after each
+// replacement, each member of the listing is served from the new file when
+// the new file has it as listed (then with the bytes GetFile delivers at that
+// moment), and refused as changed otherwise; the listing the caller holds
+// stays as it was.
+TEST_F(ArchiveLibrary, ReplacedFileIsIndexedAgain) {
+    const ReplacedArchives archives = MakeReplacedArchives();
+    const Bytes junk(archives.vaf.size(), 'j');
+    struct Replacement {
+        const Bytes& bytes;
+        void (*replace)(const std::string&, const Bytes&);
+        std::vector<bool> stillListed; // member by member
+    };
+    struct Case {
+        const char* name;
+        const Bytes& first;
+        std::vector<Replacement> replacements;
+    };
+    const Case cases[] = {
+        {"the same kind and size rewritten, one member kept",
+         archives.vaf,
+         {{archives.laterVaf, RewriteLater, {true, false, false}}}},
+        {"the same kind renamed over it, then the first again",
+         archives.vaf,
+         {{archives.laterVaf, ReplaceByRename, {true, false, false}},
+          {archives.vaf, ReplaceByRename, {true, true, true}}}},
+        {"another kind renamed over it",
+         archives.vaf,
+         {{archives.bin, ReplaceByRename, {false, false, false}}}},
+        {"a file of no known kind renamed over it",
+         archives.vaf,
+         {{junk, ReplaceByRename, {false, false, false}}}},
+        {"the same layout under other names",
+         archives.bin,
+         {{archives.otherBin, RewriteLater, {false, false}}}},
+    };
+    const DecodingContext context{BackgroundColor.load()};
+    for (const Case& replaced : cases) {
+        SCOPED_TRACE(replaced.name);
+        const std::string path = dir_.Write("p.dat", replaced.first);
+        Archive archive;
+        ASSERT_EQ(archive.Open(path.c_str()), ResultOk);
+        const std::vector<ArchiveEntry> listed(archive.entries(),
+                                               archive.entries() + archive.entryCount());
+        for (uint32_t i = 0; i < archive.entryCount(); ++i) {
+            MovableBlock block;
+            ASSERT_EQ(archive.Extract(i, context, block), ResultOk);
+        }
+
+        for (size_t step = 0; step < replaced.replacements.size(); ++step) {
+            const Replacement& replacement = replaced.replacements[step];
+            SCOPED_TRACE("replacement " + std::to_string(step));
+            ASSERT_EQ(listed.size(), replacement.stillListed.size());
+            replacement.replace(path, replacement.bytes);
+            for (uint32_t i = 0; i < listed.size(); ++i) {
+                SCOPED_TRACE("member " + std::to_string(i));
+                const HostMember delivered = host_.Extract(path, listed[i].info.position);
+                MovableBlock block;
+                MemberProblem problem = MemberProblem::None;
+                const Result result = archive.Extract(i, context, block, &problem);
+                MemberType type = MemberType::Data;
+                MemberProblem classifyProblem = MemberProblem::None;
+                const Result classified = archive.Classify(i, type, &classifyProblem);
+                if (replacement.stillListed[i]) {
+                    EXPECT_EQ(result, ResultOk);
+                    EXPECT_EQ(classified, ResultOk);
+                    ASSERT_EQ(delivered.result, ResultOk);
+                    EXPECT_EQ(BlockBytes(block), delivered.bytes);
+                } else {
+                    EXPECT_EQ(result, ResultUnknownFormat)
+                        << BlockBytes(block).size() << " bytes served, where GetFile answers "
+                        << delivered.result << " with " << delivered.bytes.size() << " bytes";
+                    EXPECT_EQ(problem, MemberProblem::ArchiveChanged);
+                    EXPECT_EQ(classified, ResultUnknownFormat);
+                    EXPECT_EQ(classifyProblem, MemberProblem::ArchiveChanged);
+                    EXPECT_FALSE(block) << "a failed extraction keeps no block";
+                }
+            }
+        }
+        ASSERT_EQ(archive.entryCount(), listed.size());
+        EXPECT_EQ(std::memcmp(archive.entries(), listed.data(), listed.size() * sizeof listed[0]),
+                  0)
+            << "the listing changed under its caller";
     }
 }
 

@@ -30,6 +30,7 @@ Bytes BinOf(const char* names, const char* letters) {
 ReplacedArchives MakeReplacedArchives() {
     ReplacedArchives archives;
     archives.vaf = WriteVafArchive({Bytes(40, 'v'), Bytes(300, 'w'), Bytes(7, 'x')});
+    archives.laterVaf = WriteVafArchive({Bytes(40, 'V'), Bytes(100, 'a'), Bytes(207, 'b')});
     archives.bin = BinOf("FIRSTOTHER", "abc");
     archives.otherBin = BinOf("THIRDFOUR.", "xyz");
     return archives;

@@ -10,6 +10,7 @@ namespace quorlend::testing {
 
 struct ReplacedArchives {
     Bytes vaf;      // the first archive at the path
+    Bytes laterVaf; // the kind and size of `vaf`: its first member's record, other contents
     Bytes bin;      // another kind, another size
     Bytes otherBin; // the kind and size of `bin`, other names and contents
 };
