@@ -39,9 +39,7 @@ Bytes WriteBmpFile(const BmpFields& fields) {
     return out.bytes();
 }
 
-namespace {
-
-BmpFields Picture(uint16_t bitCount, int32_t width, int32_t height, Bytes pixels) {
+BmpFields BmpPicture(uint16_t bitCount, int32_t width, int32_t height, Bytes pixels) {
     BmpFields fields;
     fields.bitCount = bitCount;
     fields.width = width;
@@ -55,6 +53,8 @@ BmpFields WithTable(BmpFields fields, uint32_t coloursUsed, uint32_t entries) {
     fields.tableEntries = entries;
     return fields;
 }
+
+namespace {
 
 BmpFields WithHeader(BmpFields fields, uint32_t headerSize) {
     fields.headerSize = headerSize;
@@ -70,33 +70,34 @@ BmpFields WithPixelsAt(BmpFields fields, uint32_t pixelsAt) {
 
 std::vector<NamedBmp> HostileBmps() {
     // 4 x 2 at 8 bits: rows of 4 bytes naming indexes up to 255.
-    const BmpFields high = Picture(8, 4, 2, {0, 1, 2, 255, 17, 128, 3, 1});
+    const BmpFields high = BmpPicture(8, 4, 2, {0, 1, 2, 255, 17, 128, 3, 1});
     return {
         // Two entries declared and written; the pixels name indexes up to 255.
         {"short-table-8", WithTable(high, 2, 2)},
         // Three entries of 16; 4 x 2 at 4 bits, rows of 4 bytes (2 used).
-        {"short-table-4", WithTable(Picture(4, 4, 2, {0x01, 0x2F, 0, 0, 0xE3, 0x10, 0, 0}), 3, 3)},
+        {"short-table-4",
+         WithTable(BmpPicture(4, 4, 2, {0x01, 0x2F, 0, 0, 0xE3, 0x10, 0, 0}), 3, 3)},
         // One entry of 2; 4 x 2 at 1 bit, rows of 4 bytes (1 used).
-        {"short-table-1", WithTable(Picture(1, 4, 2, {0xA0, 0, 0, 0, 0x50, 0, 0, 0}), 1, 1)},
+        {"short-table-1", WithTable(BmpPicture(1, 4, 2, {0xA0, 0, 0, 0, 0x50, 0, 0, 0}), 1, 1)},
         // No table at all: 256 entries declared (colours used 0), none written.
         {"no-table-8", high},
         // The header declares 256 entries; the pixels start after 16 of them.
         {"table-cut-8", WithTable(high, 0, 16)},
         // Pixel data offsets inside the information header.
         {"pixels-in-header-8", WithPixelsAt(WithTable(high, 2, 2), 20)},
-        {"pixels-in-header-24", WithPixelsAt(Picture(24, 4, 2, Bytes(24, 0x5A)), 30)},
+        {"pixels-in-header-24", WithPixelsAt(BmpPicture(24, 4, 2, Bytes(24, 0x5A)), 30)},
         // The 12-byte header's table of 256 three-byte entries, cut to 4.
         {"core-table-cut-8", WithHeader(WithTable(high, 0, 4), 12)},
         // Huge pictures in a few bytes: 16000 x 16000 at 24 bits (768 MB of
         // pixels), the same top row first, 60000 x 60000 at 1 bit, 30000 x
         // 30000 at 32 bits with a V5 header, 65535 x 65535 with the core
         // header, and 4 x 2^31 (a height of INT32_MIN).
-        {"huge-24", Picture(24, 16000, 16000, Bytes(64, 0x33))},
-        {"huge-top-down-24", Picture(24, 16000, -16000, Bytes(64, 0x33))},
-        {"huge-1", WithTable(Picture(1, 60000, 60000, Bytes(64, 0xA5)), 0, 2)},
-        {"huge-v5-32", WithHeader(Picture(32, 30000, 30000, Bytes(64, 0x77)), 124)},
-        {"huge-core-24", WithHeader(Picture(24, 65535, 65535, Bytes(64, 0x11)), 12)},
-        {"height-int-min", Picture(24, 4, INT32_MIN, Bytes(64, 0x22))},
+        {"huge-24", BmpPicture(24, 16000, 16000, Bytes(64, 0x33))},
+        {"huge-top-down-24", BmpPicture(24, 16000, -16000, Bytes(64, 0x33))},
+        {"huge-1", WithTable(BmpPicture(1, 60000, 60000, Bytes(64, 0xA5)), 0, 2)},
+        {"huge-v5-32", WithHeader(BmpPicture(32, 30000, 30000, Bytes(64, 0x77)), 124)},
+        {"huge-core-24", WithHeader(BmpPicture(24, 65535, 65535, Bytes(64, 0x11)), 12)},
+        {"height-int-min", BmpPicture(24, 4, INT32_MIN, Bytes(64, 0x22))},
     };
 }
 
@@ -106,7 +107,7 @@ Bytes HostileBmpArchive() {
         members.push_back(WriteBmpFile(bmp.fields));
     // 2 x 2 at 24 bits: rows of 8 bytes, bottom row first.
     members.push_back(
-        WriteBmpFile(Picture(24, 2, 2, {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0})));
+        WriteBmpFile(BmpPicture(24, 2, 2, {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0})));
     return WriteVafArchive(members);
 }
 

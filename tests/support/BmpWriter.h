@@ -30,6 +30,11 @@ struct BmpFields {
 
 Bytes WriteBmpFile(const BmpFields& fields);
 
+// A picture of that form and those stored pixels, every other field as above.
+BmpFields BmpPicture(uint16_t bitCount, int32_t width, int32_t height, Bytes pixels);
+// The same fields with colours-used and the number of table entries written.
+BmpFields WithTable(BmpFields fields, uint32_t coloursUsed, uint32_t entries);
+
 // The red, green, blue of entry i of a table WriteBmpFile writes.
 inline uint8_t TableRed(uint32_t i) {
     return uint8_t(0xFF - i);

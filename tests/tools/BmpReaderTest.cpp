@@ -42,15 +42,6 @@ BmpProblem ProblemOf(const Bytes& file) {
     return ReadBmpLayout(file.data(), file.size(), layout);
 }
 
-BmpFields Picture(uint16_t bitCount, int32_t width, int32_t height, Bytes pixels) {
-    BmpFields fields;
-    fields.bitCount = bitCount;
-    fields.width = width;
-    fields.height = height;
-    fields.pixels = std::move(pixels);
-    return fields;
-}
-
 // What each hostile file comes to. The short tables are read (their other
 // indexes black, below); everything else is refused before any pixel is.
 const std::map<std::string, BmpProblem> HostileOutcomes = {
@@ -100,12 +91,13 @@ void PrintTo(const HeaderCase& c, std::ostream* os) {
 }
 
 BmpFields Rgb24(int32_t width, int32_t height) {
-    return Picture(24, width, height, Bytes(size_t((3 * width + 3) / 4 * 4) * height, 0x40));
+    return BmpPicture(24, width, height, Bytes(size_t((3 * width + 3) / 4 * 4) * height, 0x40));
 }
 
 // Two table entries, rows of zero bits.
 BmpFields OneBit(int32_t width, int32_t height) {
-    BmpFields fields = Picture(1, width, height, Bytes(size_t((width + 31) / 32 * 4) * height, 0));
+    BmpFields fields =
+        BmpPicture(1, width, height, Bytes(size_t((width + 31) / 32 * 4) * height, 0));
     fields.tableEntries = 2;
     return fields;
 }
@@ -120,8 +112,8 @@ const HeaderCase HeaderCases[] = {
     {"LastRowAByteShort", Rgb24(4, 2), 1, BmpProblem::PixelsCut},
     {"EndsInsideTheHeader", Rgb24(4, 2), 24 + 20, BmpProblem::HeadersCut},
     {"EndsInsideTheMasks",
-     Changed(Picture(16, 2, 1, {}), [](BmpFields& f) { f.compression = 3, f.masks = {0xF800}; }), 0,
-     BmpProblem::HeadersCut},
+     Changed(BmpPicture(16, 2, 1, {}), [](BmpFields& f) { f.compression = 3, f.masks = {0xF800}; }),
+     0, BmpProblem::HeadersCut},
     {"HeaderOf64Bytes", Changed(Rgb24(4, 2), [](BmpFields& f) { f.headerSize = 64; }), 0,
      BmpProblem::UnknownHeader},
     {"TwoPlanes", Changed(Rgb24(4, 2), [](BmpFields& f) { f.planes = 2; }), 0,
@@ -149,16 +141,16 @@ const HeaderCase HeaderCases[] = {
              }),
      0, BmpProblem::UnknownCompression},
     {"BitFieldsInV3Header",
-     Changed(Picture(32, 2, 1, Bytes(8, 1)),
+     Changed(BmpPicture(32, 2, 1, Bytes(8, 1)),
              [](BmpFields& f) { f.headerSize = 56, f.compression = 3; }),
      0, BmpProblem::FieldsInV3Header},
     // 4 colours used of 256: the table is those 4 entries.
     {"FourColoursUsed",
-     Changed(Picture(8, 4, 1, {0, 1, 2, 3}),
+     Changed(BmpPicture(8, 4, 1, {0, 1, 2, 3}),
              [](BmpFields& f) { f.coloursUsed = 4, f.tableEntries = 4; }),
      0, BmpProblem::None},
     {"ColoursUsedBeyondTheFile",
-     Changed(Picture(8, 4, 1, {0, 1, 2, 3}),
+     Changed(BmpPicture(8, 4, 1, {0, 1, 2, 3}),
              [](BmpFields& f) { f.coloursUsed = 0xFFFFFFFF, f.tableEntries = 4; }),
      0, BmpProblem::PixelsInsideColourTable},
     {"PixelsAtBeyondTheFile", Changed(Rgb24(4, 2), [](BmpFields& f) { f.pixelsAt = 0xFFFFFFF0; }),
@@ -202,12 +194,6 @@ void PrintTo(const PaletteCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-BmpFields WithTable(BmpFields fields, uint32_t coloursUsed, uint32_t entries) {
-    fields.coloursUsed = coloursUsed;
-    fields.tableEntries = entries;
-    return fields;
-}
-
 std::vector<PaletteCase> PaletteCases() {
     std::map<std::string, BmpFields> hostile;
     for (const NamedBmp& bmp : HostileBmps())
@@ -225,13 +211,13 @@ std::vector<PaletteCase> PaletteCases() {
         {"ShortTable1", hostile.at("short-table-1"), {e0, Black, e0, Black, Black, e0, Black, e0}},
         // The same bytes top row first.
         {"TopDown8",
-         WithTable(Picture(8, 4, -2, {0, 1, 2, 255, 17, 128, 3, 1}), 256, 256),
+         WithTable(BmpPicture(8, 4, -2, {0, 1, 2, 255, 17, 128, 3, 1}), 256, 256),
          {e0, e1, e2, Entry(255), Entry(17), Entry(128), Entry(3), e1}},
         // Three-byte entries after the 12-byte header; 3 pixels a row, 4
         // bytes with the padding.
         {"Core8",
          [] {
-             BmpFields f = WithTable(Picture(8, 3, 2, {5, 6, 7, 0, 250, 251, 252, 0}), 0, 256);
+             BmpFields f = WithTable(BmpPicture(8, 3, 2, {5, 6, 7, 0, 250, 251, 252, 0}), 0, 256);
              f.headerSize = 12;
              return f;
          }(),
@@ -239,7 +225,7 @@ std::vector<PaletteCase> PaletteCases() {
         // 9 pixels of 1 bit cross into a second byte: 1000 0000 1 (top, the
         // only row).
         {"NineOneBitPixels",
-         WithTable(Picture(1, 9, 1, {0x80, 0x80, 0, 0}), 0, 2),
+         WithTable(BmpPicture(1, 9, 1, {0x80, 0x80, 0, 0}), 0, 2),
          {e1, e0, e0, e0, e0, e0, e0, e0, e1}},
     };
 }
@@ -261,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PaletteForms, ::testing::ValuesIn(PaletteCases()
 
 // The reader's own refusals come through with its words.
 TEST(BmpReader, SaysWhatTheReaderRefuses) {
-    BmpFields zeroMasks = Picture(16, 2, 1, Bytes(4, 0x11));
+    BmpFields zeroMasks = BmpPicture(16, 2, 1, Bytes(4, 0x11));
     zeroMasks.compression = 3;
     zeroMasks.masks = {0, 0, 0};
     const Bytes file = WriteBmpFile(zeroMasks);
