@@ -3,26 +3,16 @@
 #include "formats/Archive.h"
 #include "tools/ArchiveOpening.h"
 #include "tools/FileNaming.h"
+#include "tools/HexText.h"
 #include "tools/MemberFile.h"
 #include "tools/MemberNames.h"
 #include "tools/MemberSelection.h"
 #include "tools/ShownText.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace quorlend::tool {
 namespace {
-
-std::string HexBytes(const char* bytes, size_t length) {
-    std::string hex;
-    for (size_t i = 0; i < length; ++i) {
-        char pair[4];
-        std::snprintf(pair, sizeof pair, i ? " %02X" : "%02X", unsigned(uint8_t(bytes[i])));
-        hex += pair;
-    }
-    return hex;
-}
 
 // Writes one member; false, with the reason on the console, when it fails.
 bool ExtractMember(Archive& archive, uint32_t entryIndex, const OutputFolder& folder,
@@ -62,7 +52,7 @@ bool ExtractMember(Archive& archive, uint32_t entryIndex, const OutputFolder& fo
     if (name.replaced) {
         const size_t length = strnlen(info.filename, sizeof info.filename);
         console.Error("name of member " + std::to_string(entryIndex) + where + " (" +
-                      HexBytes(info.filename, length) +
+                      HexText(info.filename, length, HexCase::Upper, " ") +
                       ") has bytes that are no character; written as " + QuotedText(fileName));
     } else if (fileName != WithExtension(name.text, file.extension, file.replaced)) {
         // Only a safe form or a name taken before is news: the extension
