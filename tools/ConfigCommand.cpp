@@ -1,8 +1,7 @@
 #include "tools/ConfigCommand.h"
 
+#include "common/ColorSetting.h"
 #include "platform/SettingsStore.h"
-#include "plugin/ModuleEntry.h"
-#include "plugin/Settings.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -86,15 +85,13 @@ int RunConfigCommand(int argc, char** argv) {
         }
     }
 
-    uint32_t color = 0;
-    {
-        ModuleSession session; // loads the colour; its end saves it
-        if (setting)
-            BackgroundColor.store(MakeBackgroundColor(fields[ColorFieldBlue].value,
-                                                      fields[ColorFieldGreen].value,
-                                                      fields[ColorFieldRed].value));
-        color = BackgroundColor.load();
-    }
+    // Saved even when only shown, as the module saves it at every unload: a
+    // store that cannot be written is said either way.
+    const uint32_t color =
+        setting ? MakeBackgroundColor(fields[ColorFieldBlue].value, fields[ColorFieldGreen].value,
+                                      fields[ColorFieldRed].value)
+                : ReadStoredBackgroundColor();
+    WriteStoredBackgroundColor(color);
     PrintColor(setting ? "Background colour set to " : "Background colour for DIFF images: ",
                color);
     PrintStore();

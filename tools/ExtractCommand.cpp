@@ -1,6 +1,7 @@
 #include "tools/ExtractCommand.h"
 
-#include "plugin/Settings.h"
+#include "common/ColorSetting.h"
+#include "common/DecimalText.h"
 #include "tools/ArchiveExtraction.h"
 #include "tools/ArchiveInputs.h"
 #include "tools/Console.h"
@@ -11,7 +12,6 @@
 #include "tools/UsageError.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <sched.h>
 #include <string>
@@ -35,17 +35,12 @@ struct ExtractOptions {
     std::vector<std::string> members;
 };
 
-// A whole decimal number from min to max, nothing else.
+// A whole decimal number of one to nine digits from min to max, nothing else.
 bool ReadNumber(const std::string& text, uint32_t min, uint32_t max, uint32_t& value) {
-    if (text.empty() || text.size() > 9)
-        return false;
+    uint32_t digits = 0;
     uint32_t number = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        number = number * 10 + uint32_t(c - '0');
-    }
-    if (number < min || number > max)
+    if (text.size() > 9 || !ReadDecimalText(text.c_str(), digits, number) || digits == 0 ||
+        number < min || number > max)
         return false;
     value = number;
     return true;
