@@ -2,9 +2,9 @@
 
 #include "formats/Archive.h"
 #include "tools/ArchiveOpening.h"
+#include "tools/ExtractedMember.h"
 #include "tools/FileNaming.h"
 #include "tools/HexText.h"
-#include "tools/MemberFile.h"
 #include "tools/MemberNames.h"
 #include "tools/MemberSelection.h"
 #include "tools/ShownText.h"
@@ -15,20 +15,20 @@ namespace quorlend::tool {
 namespace {
 
 // Writes one member; false, with the reason on the console, when it fails.
-bool ExtractMember(Archive& archive, uint32_t entryIndex, const OutputFolder& folder,
-                   const std::string& folderPrefix, FolderNames& names,
-                   const std::string& chosenPath, const ExtractSettings& settings, Console& console,
-                   uint64_t& written, ExtractTally& tally) {
+bool ExtractMemberToFolder(Archive& archive, uint32_t entryIndex, const OutputFolder& folder,
+                           const std::string& folderPrefix, FolderNames& names,
+                           const std::string& chosenPath, const ExtractSettings& settings,
+                           Console& console, uint64_t& written, ExtractTally& tally) {
     const FileInfo& info = archive.entries()[entryIndex].info;
     const Utf8Name name = NameToUtf8(info.filename, sizeof info.filename);
     const std::string where = " from " + QuotedText(archive.path());
     MemberType type = MemberType::Data;
-    MemberFile file;
+    ExtractedMember file;
     MemberProblem problem = MemberProblem::None;
     Result result = archive.Classify(entryIndex, type, &problem);
     if (result == ResultOk)
-        result = MakeMemberFile(archive, entryIndex, type, settings.context, settings.pictures,
-                                file, &problem);
+        result = MakeExtractedMember(archive, entryIndex, type, settings.context, settings.pictures,
+                                     file, &problem);
     if (result != ResultOk) {
         console.Error("cannot extract " + QuotedText(name.text) + where + ": " +
                       MemberFailureText(result, problem));
@@ -83,7 +83,7 @@ bool ExtractArchive(const ArchiveTarget& target, ChosenFolder& chosen,
                     ExtractTally& tally) {
     const ArchiveInput& input = target.input;
     Archive archive;
-    const OpenOutcome outcome = OpenArchiveFile(input.path, archive, console, input.fromFolder);
+    const OpenOutcome outcome = OpenArchiveOrSayWhy(input.path, archive, console, input.fromFolder);
     if (outcome != OpenOutcome::Opened) {
         progress.ArchiveDone(input.size);
         return outcome == OpenOutcome::NoArchive && input.fromFolder;
@@ -134,8 +134,8 @@ bool ExtractArchive(const ArchiveTarget& target, ChosenFolder& chosen,
     uint64_t stored = 0;
     for (uint32_t entryIndex : entries) {
         uint64_t written = 0;
-        ok &= ExtractMember(archive, entryIndex, *folder, folderPrefix, names, chosen.path(),
-                            settings, console, written, tally);
+        ok &= ExtractMemberToFolder(archive, entryIndex, *folder, folderPrefix, names,
+                                    chosen.path(), settings, console, written, tally);
         const uint32_t compsize = archive.entries()[entryIndex].info.compsize;
         stored += compsize;
         progress.MemberDone(written, compsize);

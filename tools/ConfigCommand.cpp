@@ -17,7 +17,7 @@ constexpr char Usage[] = "usage: quorlend config [--blue B --green G --red R]\n"
 // In the order of ColorField.
 constexpr const char* OptionNames[ColorFieldCount] = {"--blue", "--green", "--red"};
 
-int UsageError(const char* message, const char* detail) {
+int ConfigUsageError(const char* message, const char* detail) {
     std::fprintf(stderr, "quorlend config: %s%s\n%s", message, detail, Usage);
     return 2;
 }
@@ -49,12 +49,12 @@ int RunConfigCommand(int argc, char** argv) {
                 std::printf("%s", Usage);
                 return 0;
             }
-            return UsageError("unknown option ", argv[i]);
+            return ConfigUsageError("unknown option ", argv[i]);
         }
         if (i + 1 >= argc)
-            return UsageError("a value must follow ", argv[i]);
+            return ConfigUsageError("a value must follow ", argv[i]);
         if (texts[field])
-            return UsageError("given twice: ", argv[i]);
+            return ConfigUsageError("given twice: ", argv[i]);
         texts[field] = argv[i + 1];
     }
 
@@ -63,8 +63,8 @@ int RunConfigCommand(int argc, char** argv) {
     if (setting) {
         for (uint32_t field = 0; field < ColorFieldCount; ++field) {
             if (!texts[field])
-                return UsageError("give all three of --blue, --green and --red; missing ",
-                                  OptionNames[field]);
+                return ConfigUsageError("give all three of --blue, --green and --red; missing ",
+                                        OptionNames[field]);
         }
         for (uint32_t field = 0; field < ColorFieldCount; ++field) {
             if (!ReadColorFieldText(texts[field], fields[field]))

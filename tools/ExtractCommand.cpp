@@ -132,15 +132,6 @@ uint32_t CoresAvailable() {
     return cores ? cores : 1;
 }
 
-std::string BaseName(const std::string& path) {
-    size_t end = path.size();
-    while (end > 1 && path[end - 1] == '/')
-        --end;
-    const size_t slash = path.rfind('/', end - 1);
-    return slash == std::string::npos ? path.substr(0, end)
-                                      : path.substr(slash + 1, end - slash - 1);
-}
-
 constexpr char Help[] =
     "usage: quorlend extract [-o DIR] [--png] [-r] [-j N] [-q] [--background B,G,R]\n"
     "                        ARCHIVE|FOLDER... [--member NAME...]\n"
@@ -177,7 +168,7 @@ int RunExtractCommand(int argc, char** argv) {
     FolderNames folderNames;
     uint64_t inputBytes = 0;
     for (const ArchiveInput& input : inputs.files) {
-        const std::string name = BaseName(input.path);
+        const std::string name = LastNameInPath(input.path);
         const std::string folderName = ownFolders ? folderNames.Claim(name) : "";
         targets.push_back({input, folderName, ownFolders && folderName != name});
         inputBytes += input.size;
