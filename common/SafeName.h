@@ -4,6 +4,9 @@
 // the file on disk has the name the rule gave, on Linux and on Windows alike.
 // One rule for the module's extraction to a folder and for the command-line
 // tool.
+#include "common/AsciiCase.h"
+#include "common/HexDigits.h"
+
 #include <cstdint>
 
 namespace quorlend {
@@ -19,10 +22,7 @@ template <typename Unit>
 bool IsWordIgnoringCase(const Unit* text, uint32_t length, const char* word) {
     uint32_t i = 0;
     for (; i < length && word[i] != 0; ++i) {
-        uint32_t c = ValueOf(text[i]);
-        if (c >= 'a' && c <= 'z')
-            c -= 'a' - 'A';
-        if (c != uint32_t(static_cast<unsigned char>(word[i])))
+        if (FoldAsciiCase(ValueOf(text[i])) != uint32_t(static_cast<unsigned char>(word[i])))
             return false;
     }
     return i == length && word[i] == 0;
@@ -91,13 +91,11 @@ uint32_t MakeSafeName(const Unit* name, uint32_t position, Unit* out, uint32_t c
     const bool dots =
         (length == 1 && out[0] == '.') || (length == 2 && out[0] == '.' && out[1] == '.');
     if (length == 0 || dots) {
-        static const char hex[] = "0123456789ABCDEF";
         const char prefix[] = "member-";
         length = 0;
         for (const char* p = prefix; *p && length + 1 < capacity; ++p)
             out[length++] = Unit(*p);
-        for (int shift = 28; shift >= 0 && length + 1 < capacity; shift -= 4)
-            out[length++] = Unit(hex[(position >> shift) & 0xF]);
+        length += WriteHex32(position, out + length, capacity - 1 - length);
         out[length] = 0;
         return length;
     }

@@ -1,66 +1,19 @@
 #pragma once
-// The module's one setting, the background colour of DIFF images: its value,
-// its default, how it is loaded from the per-user settings store at module
-// attach and saved there at every detach, and the rule for a colour a person
-// types in, which the settings dialog and the command-line tool share. The
-// codecs never read it: each extraction reads it once and passes it down.
-#include "platform/SettingsStore.h"
+// The module's one setting, the background colour of DIFF images, while the
+// module is loaded: loaded from the per-user settings store at module attach
+// and saved there at every detach (common/ColorSetting.h holds the rules).
+// The codecs never read it: each extraction reads it once and passes it down.
+#include "common/ColorSetting.h"
 
 #include <atomic>
 #include <cstdint>
 
 namespace quorlend {
 
-// blue | green << 8 | red << 16, top byte 0. Read and written whole, without
-// the cache lock; starts as pure green.
-constexpr uint32_t DefaultBackgroundColor = 0x0000FF00;
+// Read and written whole, without the cache lock; starts as the default.
 extern std::atomic<uint32_t> BackgroundColor;
 
-// The components are 0..255 wherever a colour is made from them.
-constexpr uint32_t MakeBackgroundColor(uint32_t blue, uint32_t green, uint32_t red) {
-    return red << 16 | green << 8 | blue;
-}
-constexpr uint32_t BlueOf(uint32_t color) {
-    return color & 0xFF;
-}
-constexpr uint32_t GreenOf(uint32_t color) {
-    return (color >> 8) & 0xFF;
-}
-constexpr uint32_t RedOf(uint32_t color) {
-    return color >> 16;
-}
-
-// Names of the stored components, in the order they are read and written.
-extern const char* const ColorValueNames[3]; // "Blue", "Green", "Red"
-
-// What one stored component becomes: its default when the value is missing or
-// longer than four bytes; otherwise the stored bytes laid over the default's
-// lowest bytes (a value of fewer than four bytes replaces only those, as the
-// registry read into a preset variable does), then at most 255.
-uint32_t StoredColorComponent(uint32_t defaultValue, const platform::StoredValue& stored);
-
-// The colour the store holds now, by the rule above.
-uint32_t ReadStoredBackgroundColor();
 void LoadBackgroundColor(); // BackgroundColor = ReadStoredBackgroundColor()
 void SaveBackgroundColor();
-
-// One component's field as a person filled it in: how many characters it
-// holds, and its text read as an unsigned decimal number (the dialog reads it
-// as GetDlgItemInt does).
-struct ColorFieldInput {
-    uint32_t textLength;
-    uint32_t value;
-};
-
-enum ColorField : uint32_t { ColorFieldBlue, ColorFieldGreen, ColorFieldRed, ColorFieldCount };
-
-// Valid when every field holds text and every value is below 256. All three
-// fields are looked at, whichever of them is empty.
-bool IsValidColorInput(const ColorFieldInput (&fields)[ColorFieldCount]);
-
-// A component typed as text, as a digits-only field would hold it. False for
-// any character but a digit; numbers beyond 32 bits read as the largest value
-// so that they can never wrap into the valid range.
-bool ReadColorFieldText(const char* text, ColorFieldInput& field);
 
 } // namespace quorlend

@@ -32,13 +32,6 @@ declare -A may_include=(
 # FOLDER", each with the reason. A new file that needs the same must be
 # added here, where the reviewer sees it.
 exceptions=(
-    # The "config" command is the plug-in's setting on the command line: it
-    # loads and saves the colour through the module's own attach and
-    # detach, and checks a typed colour by the settings dialog's rule.
-    "tools/ConfigCommand.cpp plugin"
-    # "extract" without --background lays DIFF sprites on the colour the
-    # plug-in keeps, read by the plug-in's rule for stored values.
-    "tools/ExtractCommand.cpp plugin"
 )
 
 declare -A used=() # the exceptions that some include needed

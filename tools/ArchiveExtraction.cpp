@@ -2,43 +2,33 @@
 
 #include "formats/Archive.h"
 #include "tools/ArchiveOpening.h"
+#include "tools/ExtractedMember.h"
 #include "tools/FileNaming.h"
-#include "tools/MemberFile.h"
+#include "tools/HexText.h"
 #include "tools/MemberNames.h"
 #include "tools/MemberSelection.h"
 #include "tools/ShownText.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace quorlend::tool {
 namespace {
 
-std::string HexBytes(const char* bytes, size_t length) {
-    std::string hex;
-    for (size_t i = 0; i < length; ++i) {
-        char pair[4];
-        std::snprintf(pair, sizeof pair, i ? " %02X" : "%02X", unsigned(uint8_t(bytes[i])));
-        hex += pair;
-    }
-    return hex;
-}
-
 // Writes one member; false, with the reason on the console, when it fails.
-bool ExtractMember(Archive& archive, uint32_t entryIndex, const OutputFolder& folder,
-                   const std::string& folderPrefix, FolderNames& names,
-                   const std::string& chosenPath, const ExtractSettings& settings, Console& console,
-                   uint64_t& written, ExtractTally& tally) {
+bool ExtractMemberToFolder(Archive& archive, uint32_t entryIndex, const OutputFolder& folder,
+                           const std::string& folderPrefix, FolderNames& names,
+                           const std::string& chosenPath, const ExtractSettings& settings,
+                           Console& console, uint64_t& written, ExtractTally& tally) {
     const FileInfo& info = archive.entries()[entryIndex].info;
     const Utf8Name name = NameToUtf8(info.filename, sizeof info.filename);
     const std::string where = " from " + QuotedText(archive.path());
     MemberType type = MemberType::Data;
-    MemberFile file;
+    ExtractedMember file;
     MemberProblem problem = MemberProblem::None;
     Result result = archive.Classify(entryIndex, type, &problem);
     if (result == ResultOk)
-        result = MakeMemberFile(archive, entryIndex, type, settings.context, settings.pictures,
-                                file, &problem);
+        result = MakeExtractedMember(archive, entryIndex, type, settings.context, settings.pictures,
+                                     file, &problem);
     if (result != ResultOk) {
         console.Error("cannot extract " + QuotedText(name.text) + where + ": " +
                       MemberFailureText(result, problem));
@@ -62,7 +52,7 @@ bool ExtractMember(Archive& archive, uint32_t entryIndex, const OutputFolder& fo
     if (name.replaced) {
         const size_t length = strnlen(info.filename, sizeof info.filename);
         console.Error("name of member " + std::to_string(entryIndex) + where + " (" +
-                      HexBytes(info.filename, length) +
+                      HexText(info.filename, length, HexCase::Upper, " ") +
                       ") has bytes that are no character; written as " + QuotedText(fileName));
     } else if (fileName != WithExtension(name.text, file.extension, file.replaced)) {
         // Only a safe form or a name taken before is news: the extension
@@ -93,7 +83,7 @@ bool ExtractArchive(const ArchiveTarget& target, ChosenFolder& chosen,
                     ExtractTally& tally) {
     const ArchiveInput& input = target.input;
     Archive archive;
-    const OpenOutcome outcome = OpenArchiveFile(input.path, archive, console, input.fromFolder);
+    const OpenOutcome outcome = OpenArchiveOrSayWhy(input.path, archive, console, input.fromFolder);
     if (outcome != OpenOutcome::Opened) {
         progress.ArchiveDone(input.size);
         return outcome == OpenOutcome::NoArchive && input.fromFolder;
@@ -144,8 +134,8 @@ bool ExtractArchive(const ArchiveTarget& target, ChosenFolder& chosen,
     uint64_t stored = 0;
     for (uint32_t entryIndex : entries) {
         uint64_t written = 0;
-        ok &= ExtractMember(archive, entryIndex, *folder, folderPrefix, names, chosen.path(),
-                            settings, console, written, tally);
+        ok &= ExtractMemberToFolder(archive, entryIndex, *folder, folderPrefix, names,
+                                    chosen.path(), settings, console, written, tally);
         const uint32_t compsize = archive.entries()[entryIndex].info.compsize;
         stored += compsize;
         progress.MemberDone(written, compsize);

@@ -4,7 +4,7 @@
 #include "payload/DecodingContext.h"
 #include "tools/ArchiveInputs.h"
 #include "tools/Console.h"
-#include "tools/MemberFile.h"
+#include "tools/ExtractedMember.h"
 #include "tools/OutputFolder.h"
 #include "tools/Progress.h"
 

@@ -31,8 +31,8 @@ std::string WhyNotReadable(const std::string& path) {
 
 } // namespace
 
-OpenOutcome OpenArchiveFile(const std::string& path, Archive& archive, Console& console,
-                            bool skipNoArchive, std::string* message) {
+OpenOutcome OpenArchiveOrSayWhy(const std::string& path, Archive& archive, Console& console,
+                                bool skipNoArchive, std::string* message) {
     auto say = [&](const std::string& text) {
         console.Error(text);
         if (message)

@@ -19,7 +19,7 @@ enum class OpenOutcome {
 // *message, when given, without the tool's name). A file of no known kind is
 // reported as skipped when skipNoArchive is set (a file found in a folder),
 // as an error otherwise.
-OpenOutcome OpenArchiveFile(const std::string& path, Archive& archive, Console& console,
-                            bool skipNoArchive, std::string* message = nullptr);
+OpenOutcome OpenArchiveOrSayWhy(const std::string& path, Archive& archive, Console& console,
+                                bool skipNoArchive, std::string* message = nullptr);
 
 } // namespace quorlend::tool

@@ -1,8 +1,7 @@
 #include "tools/ConfigCommand.h"
 
+#include "common/ColorSetting.h"
 #include "platform/SettingsStore.h"
-#include "plugin/ModuleEntry.h"
-#include "plugin/Settings.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,7 +17,7 @@ constexpr char Usage[] = "usage: quorlend config [--blue B --green G --red R]\n"
 // In the order of ColorField.
 constexpr const char* OptionNames[ColorFieldCount] = {"--blue", "--green", "--red"};
 
-int UsageError(const char* message, const char* detail) {
+int ConfigUsageError(const char* message, const char* detail) {
     std::fprintf(stderr, "quorlend config: %s%s\n%s", message, detail, Usage);
     return 2;
 }
@@ -50,12 +49,12 @@ int RunConfigCommand(int argc, char** argv) {
                 std::printf("%s", Usage);
                 return 0;
             }
-            return UsageError("unknown option ", argv[i]);
+            return ConfigUsageError("unknown option ", argv[i]);
         }
         if (i + 1 >= argc)
-            return UsageError("a value must follow ", argv[i]);
+            return ConfigUsageError("a value must follow ", argv[i]);
         if (texts[field])
-            return UsageError("given twice: ", argv[i]);
+            return ConfigUsageError("given twice: ", argv[i]);
         texts[field] = argv[i + 1];
     }
 
@@ -64,8 +63,8 @@ int RunConfigCommand(int argc, char** argv) {
     if (setting) {
         for (uint32_t field = 0; field < ColorFieldCount; ++field) {
             if (!texts[field])
-                return UsageError("give all three of --blue, --green and --red; missing ",
-                                  OptionNames[field]);
+                return ConfigUsageError("give all three of --blue, --green and --red; missing ",
+                                        OptionNames[field]);
         }
         for (uint32_t field = 0; field < ColorFieldCount; ++field) {
             if (!ReadColorFieldText(texts[field], fields[field]))
@@ -86,15 +85,13 @@ int RunConfigCommand(int argc, char** argv) {
         }
     }
 
-    uint32_t color = 0;
-    {
-        ModuleSession session; // loads the colour; its end saves it
-        if (setting)
-            BackgroundColor.store(MakeBackgroundColor(fields[ColorFieldBlue].value,
-                                                      fields[ColorFieldGreen].value,
-                                                      fields[ColorFieldRed].value));
-        color = BackgroundColor.load();
-    }
+    // Saved even when only shown, as the module saves it at every unload: a
+    // store that cannot be written is said either way.
+    const uint32_t color =
+        setting ? MakeBackgroundColor(fields[ColorFieldBlue].value, fields[ColorFieldGreen].value,
+                                      fields[ColorFieldRed].value)
+                : ReadStoredBackgroundColor();
+    WriteStoredBackgroundColor(color);
     PrintColor(setting ? "Background colour set to " : "Background colour for DIFF images: ",
                color);
     PrintStore();

@@ -1,6 +1,7 @@
 #include "tools/ExtractCommand.h"
 
-#include "plugin/Settings.h"
+#include "common/ColorSetting.h"
+#include "common/DecimalText.h"
 #include "tools/ArchiveExtraction.h"
 #include "tools/ArchiveInputs.h"
 #include "tools/Console.h"
@@ -11,7 +12,6 @@
 #include "tools/UsageError.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <sched.h>
 #include <string>
@@ -35,17 +35,12 @@ struct ExtractOptions {
     std::vector<std::string> members;
 };
 
-// A whole decimal number from min to max, nothing else.
+// A whole decimal number of one to nine digits from min to max, nothing else.
 bool ReadNumber(const std::string& text, uint32_t min, uint32_t max, uint32_t& value) {
-    if (text.empty() || text.size() > 9)
-        return false;
+    uint32_t digits = 0;
     uint32_t number = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        number = number * 10 + uint32_t(c - '0');
-    }
-    if (number < min || number > max)
+    if (text.size() > 9 || !ReadDecimalText(text.c_str(), digits, number) || digits == 0 ||
+        number < min || number > max)
         return false;
     value = number;
     return true;
@@ -137,15 +132,6 @@ uint32_t CoresAvailable() {
     return cores ? cores : 1;
 }
 
-std::string BaseName(const std::string& path) {
-    size_t end = path.size();
-    while (end > 1 && path[end - 1] == '/')
-        --end;
-    const size_t slash = path.rfind('/', end - 1);
-    return slash == std::string::npos ? path.substr(0, end)
-                                      : path.substr(slash + 1, end - slash - 1);
-}
-
 constexpr char Help[] =
     "usage: quorlend extract [-o DIR] [--png] [-r] [-j N] [-q] [--background B,G,R]\n"
     "                        ARCHIVE|FOLDER... [--member NAME...]\n"
@@ -182,7 +168,7 @@ int RunExtractCommand(int argc, char** argv) {
     FolderNames folderNames;
     uint64_t inputBytes = 0;
     for (const ArchiveInput& input : inputs.files) {
-        const std::string name = BaseName(input.path);
+        const std::string name = LastNameInPath(input.path);
         const std::string folderName = ownFolders ? folderNames.Claim(name) : "";
         targets.push_back({input, folderName, ownFolders && folderName != name});
         inputBytes += input.size;

@@ -1,7 +1,7 @@
 #include "tools/FileNaming.h"
 
 #include "common/AsciiCase.h"
-#include "tools/SafeName.h"
+#include "tools/SafeFileName.h"
 
 namespace quorlend::tool {
 std::string MemberFileName(const std::string& utf8Name, uint32_t position,
@@ -33,6 +33,15 @@ std::string FolderNames::Claim(const std::string& wanted) {
     }
     taken_.insert(name);
     return name;
+}
+
+std::string LastNameInPath(const std::string& path) {
+    size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/')
+        --end;
+    const size_t slash = path.rfind('/', end - 1);
+    return slash == std::string::npos ? path.substr(0, end)
+                                      : path.substr(slash + 1, end - slash - 1);
 }
 
 } // namespace quorlend::tool

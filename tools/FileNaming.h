@@ -8,7 +8,7 @@
 
 namespace quorlend::tool {
 
-// The safe form of the member's UTF-8 name (tools/SafeName.h), with
+// The safe form of the member's UTF-8 name (tools/SafeFileName.h), with
 // extension appended unless the name ends in it already, in any letter case.
 // A name that ends in replaced (any case; a PNG file of a ".BMP" member)
 // loses that ending first.
@@ -18,6 +18,10 @@ std::string MemberFileName(const std::string& utf8Name, uint32_t position,
 // that needs no safe form.
 std::string WithExtension(std::string name, const std::string& extension,
                           const std::string& replaced = "");
+
+// The last name in a path, trailing slashes dropped: "a/b.dat" -> "b.dat",
+// "a/b/" -> "b", "/" -> "/".
+std::string LastNameInPath(const std::string& path);
 
 // The names taken in one folder. A name taken already gets "-2", "-3"...
 // before its extension ("a.bmp" -> "a-2.bmp"), so that every member is kept.

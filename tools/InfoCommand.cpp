@@ -42,7 +42,7 @@ int RunInfoCommand(int argc, char** argv) {
     bool ok = true;
     for (const std::string& path : paths) {
         Archive archive;
-        if (OpenArchiveFile(path, archive, console, false) != OpenOutcome::Opened) {
+        if (OpenArchiveOrSayWhy(path, archive, console, false) != OpenOutcome::Opened) {
             ok = false;
             continue;
         }

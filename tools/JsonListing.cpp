@@ -1,24 +1,11 @@
 #include "tools/JsonListing.h"
 
+#include "tools/HexText.h"
 #include "tools/MemberNames.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace quorlend::tool {
-namespace {
-
-std::string Hex(const std::string& bytes) {
-    std::string hex;
-    for (unsigned char c : bytes) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", unsigned(c));
-        hex += pair;
-    }
-    return hex;
-}
-
-} // namespace
 
 nlohmann::json ArchiveJson(const Archive& archive, const std::vector<ListedMember>& members) {
     nlohmann::json list = nlohmann::json::array();
@@ -29,7 +16,8 @@ nlohmann::json ArchiveJson(const Archive& archive, const std::vector<ListedMembe
             {"index", member.entryIndex},
             {"name", member.name},
             {"nameReplaced", member.nameReplaced},
-            {"nameBytes", Hex(member.nameBytes)},
+            {"nameBytes",
+             HexText(member.nameBytes.data(), member.nameBytes.size(), HexCase::Lower, "")},
             {"type", member.classified ? nlohmann::json(MemberTypeName(member.type))
                                        : nlohmann::json(nullptr)},
             {"size", uint32_t(info.filesize)},

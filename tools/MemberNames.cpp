@@ -1,5 +1,7 @@
 #include "tools/MemberNames.h"
 
+#include "platform/Cp932Bytes.h"
+
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -8,13 +10,6 @@ namespace quorlend::tool {
 namespace {
 
 constexpr char Replacement[] = "\xEF\xBF\xBD"; // U+FFFD
-
-bool IsLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-bool IsTrailByte(unsigned char c) {
-    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
-}
 
 // Owns one conversion state; each name gets its own, so threads never share.
 class Converter {
@@ -63,9 +58,10 @@ Utf8Name NameToUtf8(const char* bytes, size_t length) {
         // No character here: one replacement for the byte, or for the pair
         // of a lead byte and a trail byte that maps to nothing.
         const auto lead = static_cast<unsigned char>(*in);
-        const size_t skip =
-            inLeft >= 2 && IsLeadByte(lead) && IsTrailByte(static_cast<unsigned char>(in[1])) ? 2
-                                                                                              : 1;
+        const size_t skip = inLeft >= 2 && platform::IsCp932LeadByte(lead) &&
+                                    platform::IsCp932TrailByte(static_cast<unsigned char>(in[1]))
+                                ? 2
+                                : 1;
         name.text += Replacement;
         name.replaced = true;
         in += skip;

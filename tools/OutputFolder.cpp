@@ -1,5 +1,7 @@
 #include "tools/OutputFolder.h"
 
+#include "platform/linux/WriteAll.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -19,19 +21,6 @@ constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 std::string TemporaryName() {
     static std::atomic<uint32_t> serial{0};
     return ".quorlend-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".part";
-}
-
-std::string WriteAll(int fd, const uint8_t* data, uint32_t size) {
-    uint32_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? std::strerror(errno) : "nothing written";
-        done += uint32_t(n);
-    }
-    return "";
 }
 
 } // namespace
@@ -96,7 +85,9 @@ std::string OutputFolder::WriteFile(const std::string& name, const uint8_t* data
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return std::strerror(errno);
-    std::string why = WriteAll(fd, data, size);
+    std::string why;
+    if (!platform::WriteWholeBuffer(fd, data, size))
+        why = errno != 0 ? std::strerror(errno) : "nothing written";
     if (::close(fd) != 0 && why.empty())
         why = std::strerror(errno);
     if (why.empty() && ::renameat(fd_, temporary.c_str(), fd_, name.c_str()) != 0)

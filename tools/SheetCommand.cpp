@@ -8,6 +8,7 @@
 #include "tools/BmpPixels.h"
 #include "tools/Console.h"
 #include "tools/ContactSheet.h"
+#include "tools/FileNaming.h"
 #include "tools/MemberListing.h"
 #include "tools/OutputFolder.h"
 #include "tools/ShownText.h"
@@ -38,11 +39,6 @@ std::string DrawableText(const std::string& bytes) {
     std::string text = valid ? valid : "";
     g_free(valid);
     return tool::ShownText(text);
-}
-
-std::string BaseName(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool IsPicture(const tool::ListedMember& member) {
@@ -143,7 +139,8 @@ int RunSheetCommand(int argc, char** argv) {
 
     tool::Console console;
     Archive archive;
-    if (tool::OpenArchiveFile(archivePath, archive, console, false) != tool::OpenOutcome::Opened)
+    if (tool::OpenArchiveOrSayWhy(archivePath, archive, console, false) !=
+        tool::OpenOutcome::Opened)
         return 1;
 
     std::vector<tool::ListedMember> members, pictures;
@@ -158,7 +155,7 @@ int RunSheetCommand(int argc, char** argv) {
 
     const uint32_t total = uint32_t(pictures.size());
     const uint32_t shown = total < tool::MaxSheetCells ? total : tool::MaxSheetCells;
-    std::string header = DrawableText(BaseName(archivePath)) + "  \xC2\xB7  " +
+    std::string header = DrawableText(tool::LastNameInPath(archivePath)) + "  \xC2\xB7  " +
                          archive.kind().name + " archive  \xC2\xB7  " + std::to_string(total) +
                          (total == 1 ? " picture" : " pictures");
     if (shown < total) {

@@ -2,6 +2,7 @@
 // 32-bit size, absolute seeks and counted reads of the Windows file calls.
 #include "platform/BackendHooks.h"
 #include "platform/Platform.h"
+#include "platform/linux/WriteAll.h"
 
 #include <atomic>
 #include <cerrno>
@@ -116,18 +117,6 @@ char* JoinPath(const char* folder, const char* name) {
     return path;
 }
 
-bool WriteAll(int fd, const unsigned char* bytes, uint32_t size) {
-    for (uint32_t done = 0; done < size;) {
-        ssize_t wrote = ::write(fd, bytes + done, size - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += uint32_t(wrote);
-    }
-    return true;
-}
-
 } // namespace
 
 bool WriteFileIntoFolder(const char* folder, const char* name, const void* bytes, uint32_t size) {
@@ -144,7 +133,7 @@ bool WriteFileIntoFolder(const char* folder, const char* name, const void* bytes
     if (temporary && final) {
         int fd = ::open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
-            bool complete = WriteAll(fd, static_cast<const unsigned char*>(bytes), size);
+            bool complete = WriteWholeBuffer(fd, bytes, size);
             complete = ::close(fd) == 0 && complete;
             written = complete && ::rename(temporary, final) == 0;
             if (!written)

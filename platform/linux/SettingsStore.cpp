@@ -5,6 +5,8 @@
 // that a crash never leaves a half-written file behind.
 #include "platform/SettingsStore.h"
 
+#include "platform/linux/WriteAll.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -195,19 +197,6 @@ private:
     const char* path_;
 };
 
-bool WriteAll(int fd, const char* text, uint32_t length) {
-    uint32_t written = 0;
-    while (written < length) {
-        ssize_t done = ::write(fd, text + written, size_t(length - written));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        written += uint32_t(done);
-    }
-    return true;
-}
-
 } // namespace
 
 bool ReadStoredValues(const char* const* names, uint32_t count, StoredValue* values) {
@@ -269,7 +258,7 @@ bool WriteStoredValues(const char* const* names, const uint32_t* values, uint32_
     if (file.get() < 0)
         return false;
     PendingFile cleanup(pending.text);
-    if (!WriteAll(file.get(), text, length) || ::fsync(file.get()) != 0 || !file.Close())
+    if (!WriteWholeBuffer(file.get(), text, length) || ::fsync(file.get()) != 0 || !file.Close())
         return false;
     if (::rename(pending.text, path.text) != 0)
         return false;

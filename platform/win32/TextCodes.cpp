@@ -1,5 +1,7 @@
 #include "platform/TextCodes.h"
 
+#include "platform/Cp932Bytes.h"
+
 #include <windows.h>
 
 namespace quorlend::platform {
@@ -7,14 +9,6 @@ namespace {
 
 constexpr uint32_t CodePage932 = 932;
 constexpr uint16_t ReplacementCharacter = 0xFFFD;
-
-bool IsLeadByte(uint8_t byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-bool IsTrailByte(uint8_t byte) {
-    return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
-}
 
 } // namespace
 
@@ -34,7 +28,7 @@ uint32_t Cp932NameToUtf16(const char* name, uint16_t* out, uint32_t capacity) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(name);
     uint32_t length = 0;
     for (uint32_t i = 0; bytes[i] != 0 && length + 1 < capacity;) {
-        const uint32_t span = IsLeadByte(bytes[i]) && IsTrailByte(bytes[i + 1]) ? 2 : 1;
+        const uint32_t span = IsCp932LeadByte(bytes[i]) && IsCp932TrailByte(bytes[i + 1]) ? 2 : 1;
         wchar_t unit = 0;
         // One character at a time, refusing what the code page does not map,
         // so that no byte is dropped and no substitute other than U+FFFD

@@ -1,5 +1,5 @@
-// BIN archives inside the module: the probe's layout rules, and the peek
-// against the listing it replaces. What a host sees of them is in
+// BIN archives inside the module: the peek against the listing it replaces.
+// The probe's layout rules are in ProbeTest.cpp, what a host sees of them in
 // BinHostTest.cpp.
 #include "formats/Bin.h"
 #include "common/BmpFile.h"
@@ -31,68 +31,6 @@ Bytes DiffOf(uint32_t width, uint32_t height, uint16_t bitCount) {
     ByteWriter out;
     out.Text("DIFF").Le32(width).Le32(height).Le16(bitCount).Fill(18, 0).U8(0).U8(1);
     return out.bytes();
-}
-
-struct ProbeCase {
-    const char* name;
-    Bytes file;
-    Result result;
-    uint32_t count; // with ResultOk
-};
-
-void PrintTo(const ProbeCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-ByteWriter Signed(uint32_t count) {
-    ByteWriter out;
-    out.Text("ACPXPK01").Le32(count);
-    return out;
-}
-
-std::vector<ProbeCase> ProbeCases() {
-    std::vector<ProbeCase> cases;
-    cases.push_back({"ShorterThanTheSignature", Text("ACPXPK0"), ResultReadError, 0});
-    cases.push_back({"NoRoomForTheCount", Text("ACPXPK01\x01"), ResultReadError, 0});
-    cases.push_back({"LowerCaseSignature",
-                     ByteWriter().Text("acpxpk01").Le32(1).Fill(40, 0).bytes(), ResultUnknownFormat,
-                     0});
-    cases.push_back({"CountZero", Signed(0).Fill(80, 0).bytes(), ResultUnknownFormat, 0});
-    cases.push_back({"DirectoryPastTheEnd", Signed(2).Field("a", 32).Le32(0).Le32(4).bytes(),
-                     ResultReadError, 0});
-    // 52 bytes in all.
-    cases.push_back({"MemberPastTheEnd", Signed(1).Field("a", 32).Le32(40).Le32(13).bytes(),
-                     ResultUnknownFormat, 0});
-    cases.push_back(
-        {"MemberEndingAtTheEnd", Signed(1).Field("a", 32).Le32(40).Le32(12).bytes(), ResultOk, 1});
-    cases.push_back({"SumWrapsAround", Signed(1).Field("a", 32).Le32(0xFFFFFFF0).Le32(0x20).bytes(),
-                     ResultUnknownFormat, 0});
-    cases.push_back(
-        {"EmptyMemberAtTheEnd", Signed(1).Field("a", 32).Le32(52).Le32(0).bytes(), ResultOk, 1});
-    cases.push_back(
-        {"WriterOutput",
-         WriteBinArchive({{"one", LzwEncode(Text("x"))}, {"two", LzwEncode(Text("yy"))}}), ResultOk,
-         2});
-    return cases;
-}
-
-class BinProbe : public ::testing::TestWithParam<ProbeCase> {};
-
-TEST_P(BinProbe, FollowsTheLayoutRules) {
-    const ProbeCase& c = GetParam();
-    TempDir dir;
-    std::string path = dir.Write("a.bin", c.file);
-    uint32_t count = 12345;
-    EXPECT_EQ(ProbeBin(path.c_str(), &count), c.result);
-    EXPECT_EQ(count, c.result == ResultOk ? c.count : 12345u);
-    EXPECT_EQ(ProbeBin(path.c_str(), nullptr), c.result);
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, BinProbe, ::testing::ValuesIn(ProbeCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(BinProbe, MissingFileIsAReadError) {
-    EXPECT_EQ(ProbeBin("/nonexistent/quorlend.bin", nullptr), ResultReadError);
 }
 
 // The listing as it is built with DecodeMember at a cap of 32, which reads

@@ -1,5 +1,6 @@
-// The SMSSM container: what the probe accepts and refuses, and the entries
-// the index case fills (offsets, stored sizes that may wrap, BMP sizes,
+// The SMSSM container: the probe under failing file operations (what it
+// accepts and refuses is in ProbeTest.cpp), and the entries the index case
+// fills (offsets, stored sizes that may wrap, BMP sizes,
 // names and the base-index rule).
 #include "formats/Smssm.h"
 #include "common/ArchiveFile.h"
@@ -33,59 +34,11 @@ Bytes Archive(std::initializer_list<uint32_t> table, const char* signature = "SM
     return w.bytes();
 }
 
-struct ProbeCase {
-    const char* name;
-    Bytes file;
-    Result expected;
-    uint32_t count; // when expected is ResultOk
-};
-
-class SmssmProbe : public ::testing::TestWithParam<ProbeCase> {};
-
-TEST_P(SmssmProbe, AnswersAsTheLayoutSays) {
-    const ProbeCase& c = GetParam();
-    testing::TempDir dir;
-    const std::string path = dir.Write("archive.dat", c.file);
-    uint32_t count = Untouched;
-    EXPECT_EQ(ProbeSmssm(path.c_str(), &count), c.expected);
-    EXPECT_EQ(count, c.expected == ResultOk ? c.count : Untouched);
-    EXPECT_EQ(ProbeSmssm(path.c_str(), nullptr), c.expected);
-    EXPECT_EQ(faults::OpenFiles(), 0);
-}
-
 Bytes WithPictures() {
     // Offsets 28 and 30, then the file size 40 and the end mark; 40 bytes.
     Bytes file = Archive({28, 30, 40, 0xFFFFFFFF});
     file.resize(40, 0);
     return file;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SmssmProbe,
-    ::testing::Values(
-        ProbeCase{"EmptyFile", {}, ResultReadError, 0},
-        ProbeCase{"FifteenBytes", Archive({}, "SMSSM PIC", std::string(6, '\0')), ResultReadError,
-                  0},
-        ProbeCase{"HeaderWithoutTable", Archive({}), ResultReadError, 0},
-        ProbeCase{"NoPictures", Archive({24, 0xFFFFFFFF}), ResultOk, 0},
-        ProbeCase{"BytesNineToFifteenAreFree",
-                  Archive({24, 0xFFFFFFFF}, "SMSSM PIC", "\xFFxyz\x01\x02q"), ResultOk, 0},
-        ProbeCase{"LetterCase", Archive({24, 0xFFFFFFFF}, "SMSSM Pic"), ResultUnknownFormat, 0},
-        ProbeCase{"OneLetter", Archive({24, 0xFFFFFFFF}, "SMSSN PIC"), ResultUnknownFormat, 0},
-        ProbeCase{"NoSpace", Archive({24, 0xFFFFFFFF}, "SMSSM_PIC"), ResultUnknownFormat, 0},
-        ProbeCase{"TwoPictures", WithPictures(), ResultOk, 2},
-        ProbeCase{"TableRunsToTheEnd", Archive({0, 1, 2}), ResultReadError, 0},
-        ProbeCase{"SizeWithoutEndMark", Archive({20}), ResultReadError, 0},
-        ProbeCase{"SizeThenSomethingElse", Archive({24, 0xFFFFFFFE}), ResultUnknownFormat, 0},
-        ProbeCase{"ValueAboveTheSize", Archive({29, 28, 0xFFFFFFFF}), ResultUnknownFormat, 0},
-        ProbeCase{"EndMarkBeforeTheSize", Archive({0xFFFFFFFF, 24}), ResultUnknownFormat, 0}),
-    [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
-
-TEST(SmssmProbe, MissingFileIsAReadError) {
-    testing::TempDir dir;
-    uint32_t count = Untouched;
-    EXPECT_EQ(ProbeSmssm(dir.PathOf("none.dat").c_str(), &count), ResultReadError);
-    EXPECT_EQ(count, Untouched);
 }
 
 TEST(SmssmProbe, EveryFailedFileOperationIsAReadErrorAndClosesTheFile) {

@@ -1,5 +1,5 @@
-// The VAF table scan and index: which files are archives, how members are
-// counted and named.
+// The VAF index: how members are counted and named (which files are
+// archives is in ProbeTest.cpp).
 #include "formats/Vaf.h"
 #include "platform/FaultHooks.h"
 #include "plugin/Exports.h"
@@ -14,63 +14,6 @@
 
 namespace quorlend::testing {
 namespace {
-
-struct ProbeCase {
-    const char* what;
-    Bytes file;
-    Result expected;
-    uint32_t expectedCount;
-};
-
-Bytes Pairs(std::initializer_list<std::pair<uint32_t, uint32_t>> pairs, size_t padTo) {
-    ByteWriter out;
-    for (auto [offset, size] : pairs)
-        out.Le32(offset).Le32(size);
-    if (out.size() < padTo)
-        out.Fill(padTo - out.size(), 0xEE);
-    return out.bytes();
-}
-
-std::vector<ProbeCase> ProbeCases() {
-    return {
-        {"empty file", {}, ResultReadError, 0},
-        {"three bytes", {1, 0, 0}, ResultReadError, 0},
-        {"size field cut short", Bytes{2, 0, 0, 0, 9, 9}, ResultReadError, 0},
-        {"four bytes, first number below 4", Bytes{3, 0, 0, 0}, ResultUnknownFormat, 0},
-        {"one pair covering the whole file", Pairs({{0, 8}}, 8), ResultUnknownFormat, 0},
-        {"table reaches the file size", Pairs({{8, 4}, {12, 4}}, 16), ResultUnknownFormat, 0},
-        {"member ends past the file", Pairs({{16, 4}, {20, 8}}, 24), ResultUnknownFormat, 0},
-        {"offset at the end of the file", Pairs({{16, 4}, {24, 0}}, 24), ResultUnknownFormat, 0},
-        {"offset + size wraps", Pairs({{16, 4}, {20, 0xFFFFFFF0}}, 24), ResultUnknownFormat, 0},
-        {"two members", Pairs({{16, 4}, {20, 4}}, 24), ResultOk, 2},
-        {"pairs after the last are ignored", Pairs({{24, 4}, {28, 4}, {0xFFFFFFFF, 7}}, 32),
-         ResultOk, 2},
-        {"overlapping members, any order", Pairs({{20, 4}, {0, 20}, {8, 24}}, 32), ResultOk, 3},
-    };
-}
-
-class VafProbeTest : public HostTest, public ::testing::WithParamInterface<ProbeCase> {};
-
-TEST_P(VafProbeTest, RecognisesOnlyTheVafLayout) {
-    const ProbeCase& c = GetParam();
-    std::string path = dir_.Write("archive.vaf", c.file);
-    uint32_t count = 0xDEADBEEF;
-    EXPECT_EQ(ProbeVaf(path.c_str(), &count), c.expected);
-    EXPECT_EQ(count, c.expected == ResultOk ? c.expectedCount : 0xDEADBEEF);
-    EXPECT_EQ(IsSupported(path.c_str(), 0), c.expected == ResultOk ? 1 : 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, VafProbeTest, ::testing::ValuesIn(ProbeCases()),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* p = info.param.what; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
-
-TEST(VafProbe, MissingFileIsAReadError) {
-    EXPECT_EQ(ProbeVaf("/nonexistent/quorlend/archive.vaf", nullptr), ResultReadError);
-}
 
 class VafIndexTest : public HostTest {
 protected:

@@ -1,5 +1,6 @@
-// VCT archives inside the module: the probe's layout rules and the names
-// built from two fields. What a host sees of them is in VctHostTest.cpp.
+// VCT archives inside the module: the names built from two fields. The
+// probe's layout rules are in ProbeTest.cpp, what a host sees of them in
+// VctHostTest.cpp.
 #include "formats/Vct.h"
 #include "tests/support/ArchiveWriters.h"
 #include "tests/support/ByteWriter.h"
@@ -13,80 +14,6 @@ namespace {
 
 using namespace quorlend;
 using namespace quorlend::testing;
-
-struct ProbeCase {
-    const char* name;
-    Bytes file;
-    Result result;
-    uint32_t count;
-};
-
-void PrintTo(const ProbeCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-// One record: name, extension, offset, size.
-ByteWriter& Record(ByteWriter& out, uint32_t offset, uint32_t size) {
-    return out.Field("A", 20, ' ').Field("BIN", 4, '_').Le32(offset).Le32(size);
-}
-
-std::vector<ProbeCase> ProbeCases() {
-    std::vector<ProbeCase> cases;
-    cases.push_back({"EmptyFile", {}, ResultReadError, 0});
-    // First byte 2: the count is at offsets 7-10.
-    cases.push_back(
-        {"EndsBeforeTheCount", Bytes{2, 1, 1, 1, 1, 1, 1, 1, 0, 0}, ResultReadError, 0});
-    {
-        ByteWriter out;
-        out.U8(2).Fill(6, 0xAA).Le32(1);
-        Record(out, 0, 4);
-        cases.push_back({"CountAfterTwoItems", out.bytes(), ResultOk, 1});
-    }
-    {
-        ByteWriter out;
-        out.U8(0).Le32(0).Fill(64, 0);
-        cases.push_back({"CountZero", out.bytes(), ResultUnknownFormat, 0});
-    }
-    {
-        ByteWriter out;
-        out.U8(0).Le32(2);
-        Record(out, 0, 4);
-        cases.push_back({"DirectoryPastTheEnd", out.bytes(), ResultReadError, 0});
-    }
-    {
-        ByteWriter out;
-        out.U8(0).Le32(1);
-        Record(out, 37, 0); // 37 bytes in all: offset equal to the size
-        cases.push_back({"OffsetAtTheEnd", out.bytes(), ResultUnknownFormat, 0});
-    }
-    {
-        ByteWriter out;
-        out.U8(0).Le32(1);
-        Record(out, 30, 8);
-        cases.push_back({"SizePastTheEnd", out.bytes(), ResultUnknownFormat, 0});
-    }
-    {
-        ByteWriter out;
-        out.U8(0).Le32(1);
-        Record(out, 33, 4);
-        cases.push_back({"LastFourBytes", out.bytes(), ResultOk, 1});
-    }
-    return cases;
-}
-
-class VctProbe : public ::testing::TestWithParam<ProbeCase> {};
-
-TEST_P(VctProbe, FollowsTheLayoutRules) {
-    const ProbeCase& c = GetParam();
-    TempDir dir;
-    std::string path = dir.Write("a.vct", c.file);
-    uint32_t count = 12345;
-    EXPECT_EQ(ProbeVct(path.c_str(), &count), c.result);
-    EXPECT_EQ(count, c.result == ResultOk ? c.count : 12345u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, VctProbe, ::testing::ValuesIn(ProbeCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 struct NameCase {
     const char* name;

@@ -9,6 +9,7 @@ scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../scripts" && pwd)
 tree=$(mktemp -d "${TMPDIR:-/tmp}/quorlend-lint.XXXXXX") || exit 2
 trap 'rm -rf "$tree"' EXIT
 failures=0
+checks=$scripts # where the checks that run come from
 
 plant() { # PATH LINE...: a file of those lines
     mkdir -p "$tree/$(dirname "$1")"
@@ -22,7 +23,7 @@ plant() { # PATH LINE...: a file of those lines
 expect() {
     local check=$1 output status want
     shift
-    output=$("$scripts/$check" "$tree" 2>&1)
+    output=$("$checks/$check" "$tree" 2>&1)
     status=$?
     ((status == 77)) && { echo "$output"; exit 77; }
     if ((status != 1)); then
@@ -56,6 +57,15 @@ format)
         "-common/Formatted.h" "-Generated.cpp"
     ;;
 layering)
+    # The project's table has no exceptions: a copy of the check gets two,
+    # one that a planted file needs and one that nothing needs.
+    checks=$tree/scripts
+    mkdir -p "$checks"
+    cp "$scripts/check-layering.sh" "$scripts/list-sources.sh" "$checks/"
+    sed -i 's|^exceptions=($|&\n    "tools/ConfigCommand.cpp plugin"\n    "tools/ExtractCommand.cpp plugin"|' \
+        "$checks/check-layering.sh"
+    grep -qF '"tools/ExtractCommand.cpp plugin"' "$checks/check-layering.sh" ||
+        { echo "FAIL: no exceptions planted in the copy of check-layering.sh"; exit 1; }
     # One planted include a file, on its second line.
     while IFS='|' read -r verdict path include; do
         plant "$path" "// $verdict" "$include"

@@ -1,22 +1,22 @@
-#include "tools/MemberFile.h"
+#include "tools/ExtractedMember.h"
 
 #include "tools/PictureOutput.h"
 
 namespace quorlend::tool {
 
-const uint8_t* MemberFile::data() {
+const uint8_t* ExtractedMember::data() {
     if (!made.empty())
         return made.data();
     return delivered.bytes() ? delivered.bytes() : delivered.Lock();
 }
 
-uint32_t MemberFile::size() const {
+uint32_t ExtractedMember::size() const {
     return made.empty() ? delivered.size() : uint32_t(made.size());
 }
 
-Result MakeMemberFile(Archive& archive, uint32_t entryIndex, MemberType type,
-                      const DecodingContext& context, const PictureChoice& pictures,
-                      MemberFile& file, MemberProblem* problem) {
+Result MakeExtractedMember(Archive& archive, uint32_t entryIndex, MemberType type,
+                           const DecodingContext& context, const PictureChoice& pictures,
+                           ExtractedMember& file, MemberProblem* problem) {
     MemberProblem why = MemberProblem::None;
     bool converted = false;
     Result result =

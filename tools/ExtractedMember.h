@@ -14,7 +14,7 @@
 
 namespace quorlend::tool {
 
-struct MemberFile {
+struct ExtractedMember {
     MovableBlock delivered;    // the member as the module delivers it
     std::vector<uint8_t> made; // bytes made from it, written instead when not empty
     std::string extension;     // ".bmp": the name gets it unless it ends in it (any case)
@@ -41,8 +41,8 @@ struct PictureChoice {
 // refuses to deliver, is an empty file under its own name. On failure the
 // module's result code, and *problem (when given) says why as
 // Archive::Extract does.
-Result MakeMemberFile(Archive& archive, uint32_t entryIndex, MemberType type,
-                      const DecodingContext& context, const PictureChoice& pictures,
-                      MemberFile& file, MemberProblem* problem = nullptr);
+Result MakeExtractedMember(Archive& archive, uint32_t entryIndex, MemberType type,
+                           const DecodingContext& context, const PictureChoice& pictures,
+                           ExtractedMember& file, MemberProblem* problem = nullptr);
 
 } // namespace quorlend::tool

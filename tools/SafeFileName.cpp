@@ -1,4 +1,4 @@
-#include "tools/SafeName.h"
+#include "tools/SafeFileName.h"
 
 #include "common/SafeName.h"
 
