@@ -142,12 +142,7 @@ TEST_F(BinHost, MemberClaimingMoreThanItsCodesCanProduceIsListedEmptyAndRefused)
     ASSERT_EQ(records.size(), 2u);
     EXPECT_TRUE(IsMemberRecord(records[0], 12 + 2 * 40, 6, 0, "HUGE.DAT"));
     EXPECT_EQ(records[1].filesize, 45150u);
-    const HostLookup lookup = host_.Lookup(path, "HUGE.DAT");
-    ASSERT_EQ(lookup.result, ResultOk);
-    EXPECT_EQ(lookup.record, records[0]);
-    const HostMember huge = host_.Extract(path, records[0].position);
-    EXPECT_EQ(huge.result, ResultUnknownFormat);
-    EXPECT_TRUE(huge.handleUntouched);
+    ExpectListedButRefused(host_, path, records[0], ResultUnknownFormat);
     EXPECT_EQ(ExtractBytes(host_, path, records[1].position), Bytes(45150, 'r'));
 }
 

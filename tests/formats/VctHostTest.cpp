@@ -172,12 +172,7 @@ TEST_F(VctHost, MemberClaimingMoreThanItsCodesCanProduceIsListedEmptyAndRefused)
     const std::vector<HostRecord> records = ListRecords(host_, path);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_TRUE(IsMemberRecord(records[1], 1220 - 6, 6, 0, "HUGE.DAT"));
-    const HostLookup lookup = host_.Lookup(path, "HUGE.DAT");
-    ASSERT_EQ(lookup.result, ResultOk);
-    EXPECT_EQ(lookup.record, records[1]);
-    const HostMember huge = host_.Extract(path, records[1].position);
-    EXPECT_EQ(huge.result, ResultUnknownFormat);
-    EXPECT_TRUE(huge.handleUntouched);
+    ExpectListedButRefused(host_, path, records[1], ResultUnknownFormat);
     EXPECT_EQ(ExtractBytes(host_, path, records[0].position).size(), records[0].filesize);
     EXPECT_GT(records[0].filesize, 200u);
 }

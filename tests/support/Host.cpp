@@ -110,4 +110,14 @@ std::vector<uint8_t> ExtractBytes(Host& host, const std::string& path, uint32_t 
     return member.bytes;
 }
 
+void ExpectListedButRefused(Host& host, const std::string& path, const HostRecord& record,
+                            Result code) {
+    const HostLookup lookup = host.Lookup(path, record.Name());
+    ASSERT_EQ(lookup.result, ResultOk);
+    EXPECT_EQ(lookup.record, record);
+    const HostMember member = host.Extract(path, record.position);
+    EXPECT_EQ(member.result, code);
+    EXPECT_TRUE(member.handleUntouched);
+}
+
 } // namespace quorlend::testing

@@ -115,6 +115,12 @@ std::vector<HostRecord> ListRecords(Host& host, const std::string& path);
 // block over locked.
 std::vector<uint8_t> ExtractBytes(Host& host, const std::string& path, uint32_t position);
 
+// A member that is listed but cannot be delivered: found by its name with
+// the listing's record, and refused by GetFile with `code`, the host's
+// variable left alone.
+void ExpectListedButRefused(Host& host, const std::string& path, const HostRecord& record,
+                            Result code);
+
 // A member record as every kind writes it: method "Quorlend", these numbers,
 // timestamp and crc 0, an empty path, the name, and zeros after it.
 ::testing::AssertionResult IsMemberRecord(const HostRecord& record, uint32_t position,
