@@ -12,6 +12,7 @@
 #include "tests/support/ByteWriter.h"
 #include "tests/support/Host.h"
 #include "tests/support/LzwEncoder.h"
+#include "tests/support/SmssmEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -51,23 +52,6 @@ Bytes Text(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
 
-// "SMSSM PIC", 7 bytes that are never read, then the given table values.
-Bytes SmssmFile(std::initializer_list<uint32_t> table, const char* signature = "SMSSM PIC",
-                const std::string& rest = std::string(7, '\0')) {
-    ByteWriter w;
-    w.Text(signature).Text(rest);
-    for (uint32_t value : table)
-        w.Le32(value);
-    return w.bytes();
-}
-
-Bytes SmssmWithPictures() {
-    // Offsets 28 and 30, then the file size 40 and the end mark; 40 bytes.
-    Bytes file = SmssmFile({28, 30, 40, 0xFFFFFFFF});
-    file.resize(40, 0);
-    return file;
-}
-
 // VAF (offset, size) pairs, padded with 0xEE to padTo bytes.
 Bytes VafPairs(std::initializer_list<std::pair<uint32_t, uint32_t>> pairs, size_t padTo) {
     ByteWriter out;
@@ -100,21 +84,21 @@ Bytes VctFile(uint32_t count, uint32_t offset, uint32_t size) {
 std::vector<ProbeCase> ProbeCases() {
     std::vector<ProbeCase> cases = {
         {&Smssm, "EmptyFile", {}, ResultReadError, 0},
-        {&Smssm, "FifteenBytes", SmssmFile({}, "SMSSM PIC", std::string(6, '\0')), ResultReadError,
+        {&Smssm, "FifteenBytes", SmssmHead({}, "SMSSM PIC", std::string(6, '\0')), ResultReadError,
          0},
-        {&Smssm, "HeaderWithoutTable", SmssmFile({}), ResultReadError, 0},
-        {&Smssm, "NoPictures", SmssmFile({24, 0xFFFFFFFF}), ResultOk, 0},
+        {&Smssm, "HeaderWithoutTable", SmssmHead({}), ResultReadError, 0},
+        {&Smssm, "NoPictures", SmssmHead({24, 0xFFFFFFFF}), ResultOk, 0},
         {&Smssm, "BytesNineToFifteenAreFree",
-         SmssmFile({24, 0xFFFFFFFF}, "SMSSM PIC", "\xFFxyz\x01\x02q"), ResultOk, 0},
-        {&Smssm, "LetterCase", SmssmFile({24, 0xFFFFFFFF}, "SMSSM Pic"), ResultUnknownFormat, 0},
-        {&Smssm, "OneLetter", SmssmFile({24, 0xFFFFFFFF}, "SMSSN PIC"), ResultUnknownFormat, 0},
-        {&Smssm, "NoSpace", SmssmFile({24, 0xFFFFFFFF}, "SMSSM_PIC"), ResultUnknownFormat, 0},
-        {&Smssm, "TwoPictures", SmssmWithPictures(), ResultOk, 2},
-        {&Smssm, "TableRunsToTheEnd", SmssmFile({0, 1, 2}), ResultReadError, 0},
-        {&Smssm, "SizeWithoutEndMark", SmssmFile({20}), ResultReadError, 0},
-        {&Smssm, "SizeThenSomethingElse", SmssmFile({24, 0xFFFFFFFE}), ResultUnknownFormat, 0},
-        {&Smssm, "ValueAboveTheSize", SmssmFile({29, 28, 0xFFFFFFFF}), ResultUnknownFormat, 0},
-        {&Smssm, "EndMarkBeforeTheSize", SmssmFile({0xFFFFFFFF, 24}), ResultUnknownFormat, 0},
+         SmssmHead({24, 0xFFFFFFFF}, "SMSSM PIC", "\xFFxyz\x01\x02q"), ResultOk, 0},
+        {&Smssm, "LetterCase", SmssmHead({24, 0xFFFFFFFF}, "SMSSM Pic"), ResultUnknownFormat, 0},
+        {&Smssm, "OneLetter", SmssmHead({24, 0xFFFFFFFF}, "SMSSN PIC"), ResultUnknownFormat, 0},
+        {&Smssm, "NoSpace", SmssmHead({24, 0xFFFFFFFF}, "SMSSM_PIC"), ResultUnknownFormat, 0},
+        {&Smssm, "TwoPictures", SmssmHeadWithPictures(), ResultOk, 2},
+        {&Smssm, "TableRunsToTheEnd", SmssmHead({0, 1, 2}), ResultReadError, 0},
+        {&Smssm, "SizeWithoutEndMark", SmssmHead({20}), ResultReadError, 0},
+        {&Smssm, "SizeThenSomethingElse", SmssmHead({24, 0xFFFFFFFE}), ResultUnknownFormat, 0},
+        {&Smssm, "ValueAboveTheSize", SmssmHead({29, 28, 0xFFFFFFFF}), ResultUnknownFormat, 0},
+        {&Smssm, "EndMarkBeforeTheSize", SmssmHead({0xFFFFFFFF, 24}), ResultUnknownFormat, 0},
 
         {&Vaf, "empty file", {}, ResultReadError, 0},
         {&Vaf, "three bytes", {1, 0, 0}, ResultReadError, 0},

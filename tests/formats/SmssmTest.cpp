@@ -8,6 +8,7 @@
 #include "tests/support/ArchiveWriters.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/FaultSweep.h"
+#include "tests/support/SmssmEncoder.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -20,30 +21,15 @@ namespace {
 
 using testing::Bytes;
 using testing::ByteWriter;
+using testing::SmssmHead;
+using testing::SmssmHeadWithPictures;
 namespace faults = platform::faults;
 
 constexpr uint32_t Untouched = 0xC0FFEE;
 
-// "SMSSM PIC", 7 bytes that are never read, then the given table values.
-Bytes Archive(std::initializer_list<uint32_t> table, const char* signature = "SMSSM PIC",
-              const std::string& rest = std::string(7, '\0')) {
-    ByteWriter w;
-    w.Text(signature).Text(rest);
-    for (uint32_t value : table)
-        w.Le32(value);
-    return w.bytes();
-}
-
-Bytes WithPictures() {
-    // Offsets 28 and 30, then the file size 40 and the end mark; 40 bytes.
-    Bytes file = Archive({28, 30, 40, 0xFFFFFFFF});
-    file.resize(40, 0);
-    return file;
-}
-
 TEST(SmssmProbe, EveryFailedFileOperationIsAReadErrorAndClosesTheFile) {
     testing::TempDir dir;
-    const std::string path = dir.Write("archive.dat", WithPictures());
+    const std::string path = dir.Write("archive.dat", SmssmHeadWithPictures());
     testing::SweepFaults(
         {testing::OpenFails, testing::SizeQueryFails, testing::ReadFails, testing::ReadCutShort},
         [] {},
@@ -158,9 +144,9 @@ TEST(SmssmIndex, StoredSizeOfOffsetsThatGoBackWraps) {
 TEST(SmssmIndex, FailsWhenAPictureHeaderCannotBeRead) {
     // No picture: the header read at the file's end delivers nothing.
     std::vector<ArchiveEntry> entries;
-    EXPECT_EQ(Index(Archive({24, 0xFFFFFFFF}), 0, entries), ResultReadError);
+    EXPECT_EQ(Index(SmssmHead({24, 0xFFFFFFFF}), 0, entries), ResultReadError);
     // A picture 5 bytes before the end.
-    Bytes file = Archive({31, 36, 0xFFFFFFFF});
+    Bytes file = SmssmHead({31, 36, 0xFFFFFFFF});
     file.resize(36, 0);
     EXPECT_EQ(Index(file, 1, entries), ResultReadError);
 }

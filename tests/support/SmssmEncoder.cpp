@@ -193,6 +193,21 @@ uint32_t SmssmPictureOffset(const std::vector<SmssmArchivePicture>& pictures, si
     return offset;
 }
 
+Bytes SmssmHead(std::initializer_list<uint32_t> table, const char* signature,
+                const std::string& rest) {
+    ByteWriter w;
+    w.Text(signature).Text(rest);
+    for (uint32_t value : table)
+        w.Le32(value);
+    return w.bytes();
+}
+
+Bytes SmssmHeadWithPictures() {
+    Bytes file = SmssmHead({28, 30, 40, 0xFFFFFFFF});
+    file.resize(40, 0);
+    return file;
+}
+
 Bytes WriteSmssmArchive(const std::vector<SmssmArchivePicture>& pictures) {
     ByteWriter out;
     out.Text("SMSSM PIC").Fill(7, 0);

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace quorlend::testing {
@@ -73,6 +75,14 @@ struct SmssmArchivePicture {
 // "SMSSM PIC" and 7 zero bytes, the offsets, the file size, 0xFFFFFFFF, the
 // reference numbers, then the pictures in order.
 Bytes WriteSmssmArchive(const std::vector<SmssmArchivePicture>& pictures);
+
+// An SMSSM archive's head as the probe reads it: a signature ("SMSSM PIC"),
+// the 7 bytes that are never read, then the table values given, as they are.
+Bytes SmssmHead(std::initializer_list<uint32_t> table, const char* signature = "SMSSM PIC",
+                const std::string& rest = std::string(7, '\0'));
+// A 40-byte archive of two pictures (offsets 28 and 30, the size 40, the end
+// mark) whose pictures are zeros.
+Bytes SmssmHeadWithPictures();
 // Offset of picture k in what WriteSmssmArchive makes.
 uint32_t SmssmPictureOffset(const std::vector<SmssmArchivePicture>& pictures, size_t k);
 
