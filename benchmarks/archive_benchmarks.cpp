@@ -1,8 +1,8 @@
 // Speed of the archive calls around the codecs: BIN and VCT listings with
 // small and large members (the listing peeks at each member's first codes),
-// and what
-// the cache's check of the file at the path costs a GetFile on a cached
-// archive. Rates are members/s for the listings.
+// what the cache's check of the file at the path costs a GetFile on a cached
+// archive, every member of a cached 2,000-member BIN and VAF fetched in turn,
+// and the first listing of such a BIN. Rates are members/s for the listings.
 #include "common/Result.h"
 #include "platform/Platform.h"
 #include "plugin/Exports.h"
@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -81,7 +82,7 @@ void BM_VctListing(benchmark::State& state) {
 }
 
 // GetFile of a small member of the cached archive: the cache check (one
-// query of the file at the path), the probe chain, the lookup and the copy.
+// query of the file at the path), the lookup and the copy.
 void BM_GetFileCached(benchmark::State& state) {
     const std::string path =
         Dir().Write("cached.vaf", WriteVafArchive({Bytes(64, 'a'), Bytes(64, 'b')}));
@@ -102,6 +103,71 @@ void BM_GetFileCached(benchmark::State& state) {
     }
 }
 
+// Every member of a cached 2,000-member archive fetched once, as a viewer
+// paging through it calls GetFile: each call is the cache check and the
+// member's own read (and decoding, for BIN). One iteration is 2,000 calls.
+void GetEveryMember(benchmark::State& state, const Bytes& archive, const std::string& name) {
+    const std::string path = Dir().Write(name, archive);
+    ModuleSession session;
+    platform::MemoryHandle listing = nullptr;
+    if (GetArchiveInfo(path.c_str(), 0, 0, &listing) != ResultOk) {
+        state.SkipWithError("listing failed");
+        return;
+    }
+    std::vector<uint32_t> positions;
+    const uint8_t* records = static_cast<const uint8_t*>(platform::LockMovable(listing));
+    for (const uint8_t* record = records; record && record[0] != 0; record += 428)
+        positions.push_back(uint32_t(record[8]) | uint32_t(record[9]) << 8 |
+                            uint32_t(record[10]) << 16 | uint32_t(record[11]) << 24);
+    platform::UnlockMovable(listing);
+    platform::FreeMovable(listing);
+    if (positions.size() != ListedMembers) {
+        state.SkipWithError("unexpected listing");
+        return;
+    }
+    for (auto _ : state) {
+        for (uint32_t position : positions) {
+            platform::MemoryHandle member = nullptr;
+            if (GetFile(path.c_str(), position, &member, 0x100, nullptr, 0) != ResultOk) {
+                state.SkipWithError("extraction failed");
+                return;
+            }
+            platform::FreeMovable(member);
+        }
+    }
+    state.counters["calls/s"] = benchmark::Counter(
+        double(ListedMembers) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_GetFileEveryMemberBin(benchmark::State& state) {
+    LzwEncodeOptions acp;
+    acp.acpForm = true;
+    const Bytes stored = LzwEncode(WordText(64), acp);
+    std::vector<BinMember> list;
+    for (uint32_t k = 0; k < ListedMembers; ++k)
+        list.push_back({"member" + std::to_string(k), stored});
+    GetEveryMember(state, WriteBinArchive(list), "every.bin");
+}
+
+void BM_GetFileEveryMemberVaf(benchmark::State& state) {
+    std::vector<Bytes> list;
+    for (uint32_t k = 0; k < ListedMembers; ++k)
+        list.push_back(WordText(64));
+    GetEveryMember(state, WriteVafArchive(list), "every.vaf");
+}
+
+// The first listing of a 2,000-member BIN of small members: the probe chain
+// and the index load, nothing cached (two copies listed in turn).
+void BM_FirstBinListing(benchmark::State& state) {
+    LzwEncodeOptions acp;
+    acp.acpForm = true;
+    const Bytes stored = LzwEncode(WordText(64), acp);
+    std::vector<BinMember> list;
+    for (uint32_t k = 0; k < ListedMembers; ++k)
+        list.push_back({"member" + std::to_string(k), stored});
+    ListInTurn(state, WriteBinArchive(list), "first.bin", ListedMembers);
+}
+
 // The check alone: what the cache adds to every call on a cached archive.
 void BM_FileIdentityQuery(benchmark::State& state) {
     const std::string path = Dir().Write("identity.vaf", WriteVafArchive({Bytes(64, 'a')}));
@@ -119,6 +185,9 @@ BENCHMARK(BM_BinListing)->Arg(1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_VctListing)->Arg(1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetFileCached)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FileIdentityQuery)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetFileEveryMemberBin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetFileEveryMemberVaf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstBinListing)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -26,9 +26,16 @@ void ArchiveIndex::TakeFrom(ArchiveIndex& other) {
 }
 
 Result BuildArchiveIndex(const char* path, ArchiveIndex& index, bool* recognised) {
+    // One opening serves the probes and the index case.
+    ArchiveFile file;
+    uint32_t archiveSize = 0;
+    Result result = file.OpenSized(path, archiveSize);
     const ArchiveKindInfo* kind = nullptr;
     uint32_t count = 0;
-    Result result = ProbeArchive(path, &count, &kind);
+    if (result == ResultOk) {
+        FileWindow window(file, archiveSize); // released before the table is made
+        result = ProbeArchive(window, &count, &kind);
+    }
     if (recognised)
         *recognised = result == ResultOk;
     if (result != ResultOk)
@@ -44,10 +51,6 @@ Result BuildArchiveIndex(const char* path, ArchiveIndex& index, bool* recognised
     fresh.count_ = count;
     fresh.kind_ = kind->kind;
 
-    ArchiveFile file;
-    uint32_t archiveSize = 0;
-    if (file.OpenSized(path, archiveSize) != ResultOk)
-        return ResultReadError;
     result = kind->index(file, archiveSize, count, fresh.entries_);
     if (result != ResultOk)
         return result;

@@ -4,6 +4,7 @@
 // formats/ArchiveKinds.h, the only place that knows them all.
 #include "common/ArchiveFile.h"
 #include "common/FileInfo.h"
+#include "common/FileWindow.h"
 #include "common/MemberProblem.h"
 #include "common/MovableBlock.h"
 #include "common/Result.h"
@@ -14,10 +15,15 @@
 
 namespace quorlend {
 
-// Recognises the file at path. On ResultOk stores the member count in *count
-// when count is not null; otherwise ResultUnknownFormat or ResultReadError
-// and *count untouched. Opens and closes the file itself.
-using ProbeFn = Result (*)(const char* path, uint32_t* count);
+// Recognises the open file that window reads. On ResultOk stores the member
+// count in *count when count is not null; otherwise ResultUnknownFormat or
+// ResultReadError (also when the window has no memory) and *count untouched.
+// The probe chain hands one window to every probe in turn, so that one open
+// and a few reads serve them all.
+using ProbeFn = Result (*)(FileWindow& window, uint32_t* count);
+
+// One probe on the file at path: opens it, sizes it, probes, closes it.
+Result ProbeByPath(const char* path, ProbeFn probe, uint32_t* count);
 
 // Fills entries[0..count) from the open archive of archiveSize bytes, which
 // the kind's probe accepted just before.

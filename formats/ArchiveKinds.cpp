@@ -10,10 +10,30 @@ const ArchiveKindInfo& KindInfo(ArchiveKind kind) {
     return ArchiveKinds[uint32_t(kind)];
 }
 
+Result ProbeByPath(const char* path, ProbeFn probe, uint32_t* count) {
+    ArchiveFile file;
+    uint32_t fileSize = 0;
+    if (file.OpenSized(path, fileSize) != ResultOk)
+        return ResultReadError;
+    FileWindow window(file, fileSize);
+    return probe(window, count);
+}
+
 Result ProbeArchive(const char* path, uint32_t* count, const ArchiveKindInfo** kind) {
+    // A file that cannot be opened or sized is one that every probe, opening
+    // it on its own, would decline with a read error.
+    ArchiveFile file;
+    uint32_t fileSize = 0;
+    if (file.OpenSized(path, fileSize) != ResultOk)
+        return ResultReadError;
+    FileWindow window(file, fileSize);
+    return ProbeArchive(window, count, kind);
+}
+
+Result ProbeArchive(FileWindow& window, uint32_t* count, const ArchiveKindInfo** kind) {
     Result result = ResultUnknownFormat;
     for (const ArchiveKindInfo& candidate : ArchiveKinds) {
-        result = candidate.probe(path, count);
+        result = candidate.probe(window, count);
         if (result == ResultOk) {
             *kind = &candidate;
             return ResultOk;

@@ -54,7 +54,10 @@ const ArchiveKindInfo& KindInfo(ArchiveKind kind);
 
 // The probe chain: every kind's probe in table order, up to the first that
 // recognises the file. ResultOk with its row in *kind (and the member count
-// in *count when count is not null); otherwise the last probe's answer.
+// in *count when count is not null); otherwise the last probe's answer. The
+// file is opened once, and its bytes are read once for all the probes.
 Result ProbeArchive(const char* path, uint32_t* count, const ArchiveKindInfo** kind);
+// The same on a file already open, through one window for all the probes.
+Result ProbeArchive(FileWindow& window, uint32_t* count, const ArchiveKindInfo** kind);
 
 } // namespace quorlend

@@ -24,25 +24,28 @@ void CopyBinName(char* filename, const uint8_t* field) {
 } // namespace
 
 Result ProbeBin(const char* path, uint32_t* count) {
-    ArchiveFile file;
-    uint32_t fileSize = 0;
-    if (file.OpenSized(path, fileSize) != ResultOk)
-        return ResultReadError;
-    uint8_t head[12];
-    if (file.ReadExact(head, 8) != ResultOk)
+    return ProbeByPath(path, ProbeBin, count);
+}
+
+Result ProbeBin(FileWindow& window, uint32_t* count) {
+    const uint32_t fileSize = window.fileSize();
+    const uint8_t* head = window.Bytes(0, 8);
+    if (!head)
         return ResultReadError;
     if (std::memcmp(head, BinSignature, 8) != 0)
         return ResultUnknownFormat;
-    if (file.ReadExact(head + 8, 4) != ResultOk)
+    const uint8_t* field = window.Bytes(8, 4);
+    if (!field)
         return ResultReadError;
-    uint32_t members = LoadLe32(head + 8);
+    uint32_t members = LoadLe32(field);
     if (members == 0)
         return ResultUnknownFormat;
-    // One read per record; a count larger than the file can hold ends with a
-    // short read within fileSize / 40 records.
-    for (uint32_t i = 0; i < members; ++i) {
-        uint8_t record[BinRecordSize];
-        if (file.ReadExact(record, BinRecordSize) != ResultOk)
+    // A count larger than the file can hold runs out of bytes within
+    // fileSize / 40 records (so d cannot wrap).
+    uint32_t d = BinDirectoryStart;
+    for (uint32_t i = 0; i < members; ++i, d += BinRecordSize) {
+        const uint8_t* record = window.Bytes(d, BinRecordSize);
+        if (!record)
             return ResultReadError;
         uint32_t offset = LoadLe32(record + 32);
         uint32_t size = LoadLe32(record + 36);

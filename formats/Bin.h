@@ -10,6 +10,7 @@ constexpr uint32_t BinRecordSize = 40;
 constexpr uint32_t BinNameSize = 32;
 
 Result ProbeBin(const char* path, uint32_t* count);
+Result ProbeBin(FileWindow& window, uint32_t* count);
 // Lists each member with the size extraction will deliver: the stored size,
 // the "acp" form's decoded size, or the BMP file size of a DIFF image, which
 // it learns by decoding the member's first 32 bytes. A member that declares

@@ -69,23 +69,26 @@ void FillEntry(ArchiveEntry& entry, uint32_t offset, uint32_t compsize,
 } // namespace
 
 Result ProbeSmssm(const char* path, uint32_t* count) {
-    ArchiveFile file;
-    uint32_t fileSize = 0;
-    if (file.OpenSized(path, fileSize) != ResultOk)
-        return ResultReadError;
-    uint8_t header[ArchiveHeaderSize];
-    if (file.ReadExact(header, ArchiveHeaderSize) != ResultOk)
+    return ProbeByPath(path, ProbeSmssm, count);
+}
+
+Result ProbeSmssm(FileWindow& window, uint32_t* count) {
+    const uint32_t fileSize = window.fileSize();
+    const uint8_t* header = window.Bytes(0, ArchiveHeaderSize);
+    if (!header)
         return ResultReadError;
     if (std::memcmp(header, Signature, sizeof Signature) != 0)
         return ResultUnknownFormat;
 
-    // Every value read moves 4 bytes on, and a read past the end fails, so
-    // the scan ends within fileSize / 4 values.
+    // Every value read moves 4 bytes on, and a value past the end is not
+    // there, so the scan ends within fileSize / 4 values (and p cannot wrap).
     uint32_t pictures = 0;
+    uint32_t p = ArchiveHeaderSize;
     for (;;) {
-        uint8_t field[4];
-        if (file.ReadExact(field, 4) != ResultOk)
+        const uint8_t* field = window.Bytes(p, 4);
+        if (!field)
             return ResultReadError;
+        p += 4;
         const uint32_t value = LoadLe32(field);
         if (value > fileSize)
             return ResultUnknownFormat;
@@ -93,7 +96,8 @@ Result ProbeSmssm(const char* path, uint32_t* count) {
             ++pictures;
             continue;
         }
-        if (file.ReadExact(field, 4) != ResultOk)
+        field = window.Bytes(p, 4);
+        if (!field)
             return ResultReadError;
         if (LoadLe32(field) != TableEnd)
             return ResultUnknownFormat;

@@ -8,6 +8,7 @@
 namespace quorlend {
 
 Result ProbeSmssm(const char* path, uint32_t* count);
+Result ProbeSmssm(FileWindow& window, uint32_t* count);
 Result IndexSmssm(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
                   ArchiveEntry* entries);
 // Composes entry entryIndex of entries[0, entryCount), after its chain of

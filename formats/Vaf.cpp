@@ -8,18 +8,19 @@
 namespace quorlend {
 
 Result ProbeVaf(const char* path, uint32_t* count) {
-    ArchiveFile file;
-    uint32_t fileSize = 0;
-    if (file.OpenSized(path, fileSize) != ResultOk)
-        return ResultReadError;
+    return ProbeByPath(path, ProbeVaf, count);
+}
+
+Result ProbeVaf(FileWindow& window, uint32_t* count) {
+    const uint32_t fileSize = window.fileSize();
 
     // p is the table position after each field; it grows by 8 per pair and
     // must stay below the file size, so the scan ends within fileSize / 8 pairs.
     uint32_t members = 0;
     uint32_t p = 0;
     for (;;) {
-        uint8_t field[4];
-        if (file.ReadExact(field, 4) != ResultOk)
+        const uint8_t* field = window.Bytes(p, 4);
+        if (!field)
             return ResultReadError;
         uint32_t offset = LoadLe32(field);
         if (offset >= fileSize)
@@ -27,7 +28,8 @@ Result ProbeVaf(const char* path, uint32_t* count) {
         p += 4;
         if (p >= fileSize)
             return ResultUnknownFormat;
-        if (file.ReadExact(field, 4) != ResultOk)
+        field = window.Bytes(p, 4);
+        if (!field)
             return ResultReadError;
         uint32_t size = LoadLe32(field);
         if (size >= fileSize)

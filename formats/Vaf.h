@@ -6,6 +6,7 @@
 namespace quorlend {
 
 Result ProbeVaf(const char* path, uint32_t* count);
+Result ProbeVaf(FileWindow& window, uint32_t* count);
 Result IndexVaf(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
                 ArchiveEntry* entries);
 // Copies the member's filesize bytes from its position into the frame's block.

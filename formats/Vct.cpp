@@ -47,22 +47,26 @@ void BuildVctName(char* filename, const uint8_t* record) {
 }
 
 Result ProbeVct(const char* path, uint32_t* count) {
-    ArchiveFile file;
-    uint32_t fileSize = 0;
-    if (file.OpenSized(path, fileSize) != ResultOk)
+    return ProbeByPath(path, ProbeVct, count);
+}
+
+Result ProbeVct(FileWindow& window, uint32_t* count) {
+    const uint32_t fileSize = window.fileSize();
+    const uint8_t* items = window.Bytes(0, 1);
+    if (!items)
         return ResultReadError;
-    uint8_t items = 0;
-    if (file.ReadExact(&items, 1) != ResultOk)
-        return ResultReadError;
-    uint8_t field[4];
-    if (file.ReadAt(3 * uint32_t(items) + 1, field, 4) != ResultOk)
+    uint32_t d = 3 * uint32_t(*items) + 1;
+    const uint8_t* field = window.Bytes(d, 4);
+    if (!field)
         return ResultReadError;
     uint32_t members = LoadLe32(field);
     if (members == 0)
         return ResultUnknownFormat;
-    for (uint32_t i = 0; i < members; ++i) {
-        uint8_t record[VctRecordSize];
-        if (file.ReadExact(record, VctRecordSize) != ResultOk)
+    // Records run out of file bytes within fileSize / 32, so d cannot wrap.
+    d += 4;
+    for (uint32_t i = 0; i < members; ++i, d += VctRecordSize) {
+        const uint8_t* record = window.Bytes(d, VctRecordSize);
+        if (!record)
             return ResultReadError;
         uint32_t offset = LoadLe32(record + 24);
         uint32_t size = LoadLe32(record + 28);

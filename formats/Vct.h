@@ -11,6 +11,7 @@ constexpr uint32_t VctNameSize = 20;
 constexpr uint32_t VctExtensionSize = 4;
 
 Result ProbeVct(const char* path, uint32_t* count);
+Result ProbeVct(FileWindow& window, uint32_t* count);
 // Lists each member with the size extraction delivers: the decoded size its
 // head declares (plain or "acp" form), or for a DIFF image the size of its
 // BMP file, learnt from its first decoded bytes. A damaged member (one that

@@ -73,6 +73,8 @@ struct LockStorage {
 };
 void InitLock(LockStorage& lock);
 void EnterLock(LockStorage& lock);
+// Enters the lock when no other thread holds it; false, without waiting, when one does.
+bool TryEnterLock(LockStorage& lock);
 void LeaveLock(LockStorage& lock);
 void DeleteLock(LockStorage& lock);
 

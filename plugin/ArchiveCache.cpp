@@ -1,6 +1,7 @@
 #include "plugin/ArchiveCache.h"
 
 #include "common/Check.h"
+#include "formats/ArchiveKinds.h"
 
 #include <cstring>
 
@@ -53,23 +54,53 @@ void ReleaseArchiveCache() {
     platform::DeleteLock(archiveCache.lock);
 }
 
+namespace {
+
+// The probe chain on its own, where no index is to be built.
+bool IsArchive(const PathChar* path) {
+    const ArchiveKindInfo* kind = nullptr;
+    return ProbeArchive(path, nullptr, &kind) == ResultOk;
+}
+
+// An index build's answer as an archive call gives it: a file of no kind is
+// an unknown format, whatever its last probe said.
+Result AsCallResult(Result result, bool recognised) {
+    return recognised ? result : ResultUnknownFormat;
+}
+
+} // namespace
+
 Result LoadArchiveIndex(const PathChar* path) {
     QUORLEND_CHECK(holdingCacheLock && PathFitsCache(path));
     // Taken before the file is read, so that a change during the load shows
-    // at the next call.
+    // at the next call. Without it the file is not indexed; it is still
+    // probed, since a file of no kind is an unknown format.
     IndexedFile file;
     if (!file.Take(path))
-        return ResultReadError;
+        return IsArchive(path) ? ResultReadError : ResultUnknownFormat;
     ArchiveIndex index;
-    Result result = BuildArchiveIndex(path, index);
+    bool recognised = false;
+    Result result = BuildArchiveIndex(path, index, &recognised);
     if (result == ResultOk)
         InstallIndex(path, file, index);
-    return result;
+    return AsCallResult(result, recognised);
 }
 
 CacheSession::CacheSession() {
     QUORLEND_CHECK(!holdingCacheLock);
     platform::EnterLock(archiveCache.lock);
+    NoteCacheLockHeld(true);
+    held_ = true;
+}
+
+CacheSession::CacheSession(const PathChar* path) {
+    QUORLEND_CHECK(!holdingCacheLock);
+    if (!platform::TryEnterLock(archiveCache.lock)) {
+        // The wait for another thread's work is time this call can probe
+        // in without delaying anyone; the cache is checked once it has the lock.
+        declinedWhileWaiting_ = !IsArchive(path);
+        platform::EnterLock(archiveCache.lock);
+    }
     NoteCacheLockHeld(true);
     held_ = true;
 }
@@ -84,13 +115,17 @@ void CacheSession::Leave() {
 
 Result CacheSession::Use(const PathChar* path) {
     QUORLEND_CHECK(held_);
+    if (declinedWhileWaiting_)
+        return ResultUnknownFormat;
     if (!PathFitsCache(path)) {
-        Result result = BuildArchiveIndex(path, uncached_);
+        bool recognised = false;
+        Result result = BuildArchiveIndex(path, uncached_, &recognised);
         if (result != ResultOk)
-            return result;
+            return AsCallResult(result, recognised);
         index_ = &uncached_;
         return ResultOk;
     }
+    // Cached and unchanged: served. Otherwise the load probes and indexes.
     if (!CacheDescribes(path)) {
         Result result = LoadArchiveIndex(path);
         if (result != ResultOk)

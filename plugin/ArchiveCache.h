@@ -25,8 +25,9 @@ void InitArchiveCache();
 void ReleaseArchiveCache();
 
 // Takes the file's identity, then BuildArchiveIndex; the new table and the
-// identity replace the cached ones. On failure the cache keeps the previous
-// archive. Lock held, path fits the cache.
+// identity replace the cached ones. ResultUnknownFormat when no probe
+// recognises the file. On failure the cache keeps the previous archive. Lock
+// held, path fits the cache.
 Result LoadArchiveIndex(const PathChar* path);
 
 // Holds the cache lock from construction to Leave() (or destruction), and
@@ -34,6 +35,10 @@ Result LoadArchiveIndex(const PathChar* path);
 class CacheSession {
 public:
     CacheSession();
+    // For an archive call on path: when another thread holds the lock, the
+    // probe chain runs on path while this one waits for it, and a file it
+    // finds of no kind ends the call at Use.
+    explicit CacheSession(const PathChar* path);
     CacheSession(const CacheSession&) = delete;
     CacheSession& operator=(const CacheSession&) = delete;
     ~CacheSession() { Leave(); }
@@ -42,7 +47,8 @@ public:
     // path is no longer the one indexed (another identity, or none), loads
     // the archive's index afresh and installs it; a failed load leaves the
     // previous archive cached. A path too long to cache is indexed for this
-    // session alone.
+    // session alone. ResultUnknownFormat for a file that no probe recognises;
+    // a cached archive that is still the file indexed is served without one.
     Result Use(const PathChar* path);
     const ArchiveIndex& index() const { return *index_; }
     // For the member's production, which renews what the index keeps.
@@ -53,6 +59,7 @@ public:
 
 private:
     bool held_ = false;
+    bool declinedWhileWaiting_ = false;
     ArchiveIndex uncached_;
     ArchiveIndex* index_ = &uncached_;
 };

@@ -1,7 +1,8 @@
-// The exported functions: the flag checks and the probe chain of every
-// archive call, then the archive operations of MemberAccess.h. The ANSI and
-// the wide entry points differ only in how they take paths and names and in
-// the records they hand over; both reach one cache through HostPath.
+// The exported functions: the flag checks of every archive call, then the
+// archive operations of MemberAccess.h, which probe the file when the cache
+// does not describe it. The ANSI and the wide entry points differ only in how
+// they take paths and names and in the records they hand over; both reach one
+// cache through HostPath.
 #include "plugin/Exports.h"
 
 #include "formats/ArchiveKinds.h"
@@ -17,7 +18,8 @@ using namespace quorlend;
 
 namespace {
 
-// The probe chain that every archive call starts with, outside the lock.
+// The probe chain of IsSupported. The archive calls probe only where the
+// cache does not already describe the file (CacheSession::Use).
 bool IsArchive(const PathChar* path) {
     const ArchiveKindInfo* kind = nullptr;
     return ProbeArchive(path, nullptr, &kind) == ResultOk;
@@ -42,7 +44,7 @@ int ListMembers(const HostPath& path, uint32_t flags, const RecordFormat& format
                 platform::MemoryHandle* listHandle) {
     if (flags & FlagArchiveInMemory)
         return ResultNotImplemented;
-    if (!path.get() || !IsArchive(path.get()))
+    if (!path.get())
         return ResultUnknownFormat;
     platform::MemoryHandle block = nullptr;
     Result result = ListArchiveMembers(path.get(), format, &block);
@@ -55,7 +57,7 @@ int LookUpMember(const HostPath& path, const void* memberName, uint32_t flags,
                  const RecordFormat& format, void* record) {
     if (flags & FlagArchiveInMemory)
         return ResultNotImplemented;
-    if (!path.get() || !IsArchive(path.get()))
+    if (!path.get())
         return ResultUnknownFormat;
     return FindMember(path.get(), memberName, (flags & FlagIgnoreCase) != 0, format, record);
 }
@@ -74,7 +76,7 @@ int DeliverMember(const HostPath& path, intptr_t position, Destination destinati
     const bool toFile = (flags & FlagDestinationMask) == FlagMemberToFile;
     if ((flags & FlagArchiveInMemory) || (!toMemory && !toFile))
         return ResultNotImplemented;
-    if (!path.get() || !IsArchive(path.get()))
+    if (!path.get())
         return ResultUnknownFormat;
     // Positions are 32-bit; a wider one names no member.
     if (uint64_t(uintptr_t(position)) >> 31 >> 1 != 0)

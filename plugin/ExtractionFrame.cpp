@@ -11,7 +11,7 @@ namespace quorlend {
 
 Result ExtractMember(const PathChar* path, uint32_t position, platform::MemoryHandle* memberHandle,
                      FileInfo* record) {
-    CacheSession session;
+    CacheSession session(path);
     MovableBlock block;
     ArchiveFile file;
 
@@ -21,7 +21,7 @@ Result ExtractMember(const PathChar* path, uint32_t position, platform::MemoryHa
         result = ResultUnknownFormat;
     if (result == ResultOk) {
         // The kind of the index in use decides the step, whatever a probe
-        // said of the file before the lock was taken. The colour is read
+        // said of the file while this call waited for the lock. The colour is read
         // once, so one extraction sees one colour even when the dialog
         // changes it meanwhile.
         const DecodingContext context{BackgroundColor.load()};

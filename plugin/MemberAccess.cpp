@@ -10,7 +10,7 @@ namespace quorlend {
 
 Result ListArchiveMembers(const PathChar* path, const RecordFormat& format,
                           platform::MemoryHandle* listHandle) {
-    CacheSession session;
+    CacheSession session(path);
     MovableBlock block;
     Result result = session.Use(path);
     if (result == ResultOk) {
@@ -35,7 +35,7 @@ Result ListArchiveMembers(const PathChar* path, const RecordFormat& format,
 
 Result FindMember(const PathChar* path, const void* memberName, bool ignoreCase,
                   const RecordFormat& format, void* record) {
-    CacheSession session;
+    CacheSession session(path);
     Result result = session.Use(path);
     if (result != ResultOk)
         return result;

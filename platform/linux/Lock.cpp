@@ -18,6 +18,10 @@ void InitLock(LockStorage& lock) {
 void EnterLock(LockStorage& lock) {
     pthread_mutex_lock(MutexOf(lock));
 }
+bool TryEnterLock(LockStorage& lock) {
+    return pthread_mutex_trylock(MutexOf(lock)) == 0;
+}
+
 void LeaveLock(LockStorage& lock) {
     pthread_mutex_unlock(MutexOf(lock));
 }

@@ -20,6 +20,10 @@ void InitLock(LockStorage& lock) {
 void EnterLock(LockStorage& lock) {
     EnterCriticalSection(SectionOf(lock));
 }
+bool TryEnterLock(LockStorage& lock) {
+    return TryEnterCriticalSection(SectionOf(lock)) != FALSE;
+}
+
 void LeaveLock(LockStorage& lock) {
     LeaveCriticalSection(SectionOf(lock));
 }

@@ -1,12 +1,10 @@
 // Listings and extractions of BIN and VCT archives through the exports with
 // every allocation, lock, open, size query, seek, read and identity query
 // failing in turn. Each failure point gives one code, fixed by where the
-// failure falls: every archive call first runs the probe chain, where a probe
-// that fails only moves the chain on and the archive's own probe failing
-// leaves the file of no kind ("unknown format"); a call that loads the index
-// runs the chain again, where the archive's own probe failing gives the last
-// probe's answer (its read error for the last kind, "unknown format" from the
-// probes after it otherwise); every later step gives its own code, "no
+// failure falls: a call served from the cache runs no probe; a call that
+// loads the index runs the probe chain once, where a probe that fails only
+// moves the chain on and the archive's own probe failing leaves the file of
+// no kind ("unknown format"); every later step gives its own code, "no
 // memory" or a read error. The host's variable stays untouched on failure; a
 // success delivers the right bytes; nothing stays allocated or open.
 #include "formats/ArchiveKinds.h"
@@ -32,34 +30,6 @@ using namespace quorlend;
 using namespace quorlend::testing;
 namespace faults = quorlend::platform::faults;
 using faults::Operation;
-
-// The probe chain as an archive of kind `own` meets it: the probes up to its
-// own, each with its calls. In the exports' chain a failing probe only moves
-// the chain on, and the archive's own failing leaves no kind. In the index
-// load's chain the archive's own failing gives the last probe's answer: that
-// same failure's code when the archive is of the last kind, else "unknown
-// format" from the probes after it, which read the file and decline.
-std::vector<Step> ChainSteps(const std::string& path, ArchiveKind own, bool inLoad) {
-    std::vector<Step> steps;
-    for (const ArchiveKindInfo& row : ArchiveKinds) {
-        uint32_t count = 0;
-        const CallCounts calls =
-            CountCalls([] {}, [&] { row.probe(path.c_str(), inLoad ? &count : nullptr); });
-        if (row.kind != own) {
-            steps.push_back({row.name, calls, ResultOk, ResultOk, false});
-            continue;
-        }
-        const bool last = uint32_t(own) + 1 == ArchiveKindCount;
-        if (!inLoad)
-            steps.push_back({row.name, calls, ResultUnknownFormat, ResultUnknownFormat, false});
-        else if (last)
-            steps.push_back({row.name, calls, ResultNoMemory, ResultReadError, false});
-        else
-            steps.push_back({row.name, calls, ResultUnknownFormat, ResultUnknownFormat, false});
-        break;
-    }
-    return steps;
-}
 
 CallCounts Total(const std::vector<Step>& steps) {
     CallCounts total{};
@@ -101,9 +71,10 @@ protected:
     }
 
     // Runs `call` with each platform call failing in turn (the shared sweep);
-    // `prepare` runs unarmed before each. Nothing may be left behind.
+    // `prepare` runs unarmed before each. Nothing may be left behind, and
+    // every call that the clean run made (`cleanCalls`) must have been failed.
     void Sweep(const std::function<void()>& prepare,
-               const std::function<void(const FailurePoint&)>& call) {
+               const std::function<void(const FailurePoint&)>& call, const CallCounts& cleanCalls) {
         const int32_t blocks = faults::LiveBlocks();
         const int32_t files = faults::OpenFiles();
         const uint32_t points = SweepFailurePoints(prepare, [&](const FailurePoint& point) {
@@ -112,7 +83,10 @@ protected:
             EXPECT_EQ(faults::LiveBlocks(), blocks);
             EXPECT_EQ(faults::OpenFiles(), files);
         });
-        EXPECT_GT(points, 10u);
+        uint32_t made = 0;
+        for (const FaultKind& kind : EveryFault())
+            made += cleanCalls[uint32_t(kind.operation)];
+        EXPECT_EQ(points, made);
     }
 
     ArchiveKind KindOf(const std::string& path) const {
@@ -143,8 +117,8 @@ void ExpectSoundMember(const HostMember& member) {
     EXPECT_EQ(member.lockCount, 0u) << "handed over locked";
 }
 
-// With another archive cached: the chain, the load's identity query, the
-// load's chain, then the index case and the listing block.
+// With another archive cached: the load's identity query, the load's chain,
+// then the table, the index case and the listing block.
 TEST_F(FormatFaults, Listings) {
     for (const std::string* path : {&bin_, &vct_}) {
         SCOPED_TRACE(*path);
@@ -155,28 +129,30 @@ TEST_F(FormatFaults, Listings) {
         ASSERT_EQ(clean.result, ResultOk);
         const CallCounts cleanCalls = LastDirectCall().calls;
 
-        std::vector<Step> steps = ChainSteps(*path, KindOf(*path), false);
-        steps.push_back({"the load's identity query", OneCall(Operation::Identity), ResultReadError,
-                         ResultReadError, false});
-        for (const Step& step : ChainSteps(*path, KindOf(*path), true))
+        std::vector<Step> steps = {{"the load's identity query", OneCall(Operation::Identity),
+                                    ResultReadError, ResultReadError, false}};
+        for (const Step& step : ProbeChainSteps(*path, KindOf(*path)))
             steps.push_back(step);
         steps.push_back({"the index and the listing", Minus(cleanCalls, Total(steps)),
                          ResultNoMemory, ResultReadError, true});
 
-        Sweep(prepare, [&](const FailurePoint& point) {
-            const HostListing listing = host_.List(*path);
-            const Expectation expected = Expect(steps, point);
-            ExpectSoundListing(listing);
-            EXPECT_EQ(listing.result, expected.result) << expected.where;
-            if (listing.result == ResultOk) {
-                EXPECT_EQ(listing.records, clean.records) << expected.where;
-            }
-        });
+        Sweep(
+            prepare,
+            [&](const FailurePoint& point) {
+                const HostListing listing = host_.List(*path);
+                const Expectation expected = Expect(steps, point);
+                ExpectSoundListing(listing);
+                EXPECT_EQ(listing.result, expected.result) << expected.where;
+                if (listing.result == ResultOk) {
+                    EXPECT_EQ(listing.records, clean.records) << expected.where;
+                }
+            },
+            cleanCalls);
     }
 }
 
-// With the archive cached: the chain, the cache check's identity query (a
-// failed one only loads the index again), the archive's open, seek and read,
+// With the archive cached: the cache check's identity query (a failed one
+// only loads the index again), no probe, the archive's open, seek and read,
 // then the member's blocks: its stored bytes and the decoder's work areas
 // ("no memory"), its decoded
 // bytes (no output: "unknown format") and, for a DIFF picture, the BMP
@@ -204,9 +180,8 @@ TEST_F(FormatFaults, Extractions) {
                 ASSERT_EQ(expected.bytes.size(), 54u + 6 * 3 * 4);
             }
 
-            std::vector<Step> steps = ChainSteps(*path, KindOf(*path), false);
-            steps.push_back({"the cache check's identity query", OneCall(Operation::Identity),
-                             ResultOk, ResultOk, true});
+            std::vector<Step> steps = {{"the cache check's identity query",
+                                        OneCall(Operation::Identity), ResultOk, ResultOk, true}};
             // Every allocation before the output's is the stored bytes' or a
             // work area's.
             const CallCounts rest = Minus(cleanCalls, Total(steps));
@@ -227,16 +202,19 @@ TEST_F(FormatFaults, Extractions) {
                 steps.push_back({"the BMP block", MemoryCalls(1, 1), ResultOk, ResultOk, true});
             }
 
-            Sweep(prepare, [&](const FailurePoint& point) {
-                const HostMember got = host_.Extract(*path, position);
-                const Expectation want = Expect(steps, point);
-                ExpectSoundMember(got);
-                EXPECT_EQ(got.result, want.result) << want.where;
-                if (got.result == ResultOk) {
-                    EXPECT_EQ(got.bytes, want.step == bmpStep ? diff_ : expected.bytes)
-                        << want.where;
-                }
-            });
+            Sweep(
+                prepare,
+                [&](const FailurePoint& point) {
+                    const HostMember got = host_.Extract(*path, position);
+                    const Expectation want = Expect(steps, point);
+                    ExpectSoundMember(got);
+                    EXPECT_EQ(got.result, want.result) << want.where;
+                    if (got.result == ResultOk) {
+                        EXPECT_EQ(got.bytes, want.step == bmpStep ? diff_ : expected.bytes)
+                            << want.where;
+                    }
+                },
+                cleanCalls);
         }
     }
 }

@@ -85,8 +85,9 @@ Trial RunTrial(const HostCall& call, const Paths& paths, CacheHolds holds) {
 }
 
 // Where the n-th call of an operation falls within a host call: in the probe
-// chain of the entry point, in the probes of the index load, in the rest of
-// the index load, or in the call's own steps.
+// chain of IsSupported, in the probes of an archive call's index load (the
+// archive calls probe only there), in the rest of the index load, or in the
+// call's own steps.
 enum class Region { Probe, LoadProbe, Load, Step };
 
 const char* RegionName(Region region) {
@@ -149,9 +150,9 @@ protected:
             {fault}, [&] { Prepare(module, paths_, holds); },
             [&](const FailurePoint& point) {
                 const uint32_t n = point.call;
-                const Region region = n <= probeCalls ? Region::Probe
-                                      : n <= probeCalls + loadCalls
-                                          ? (n <= 2 * probeCalls ? Region::LoadProbe : Region::Load)
+                const Region region = call.kind == CallKind::IsSupported ? Region::Probe
+                                      : n <= loadCalls
+                                          ? (n <= probeCalls ? Region::LoadProbe : Region::Load)
                                           : Region::Step;
                 const std::string where = call.Describe() + " with the cache holding " +
                                           (holds == CacheHolds::Target ? "it" : "another archive") +
@@ -208,21 +209,16 @@ protected:
         const bool decoderOutputLost = lzw && memoryFault && got.result == ResultUnknownFormat;
         switch (region) {
         case Region::Probe:
-            // A probe that cannot read declines; the chain may still find the
-            // kind through a later probe and go on as without the failure.
-            EXPECT_TRUE(got.result == ResultUnknownFormat || got.result == reference.outcome.result)
-                << "result " << got.result;
-            EXPECT_TRUE(CacheIs(trial.cache, stateCache) || CacheIs(trial.cache, paths_.target));
+            ADD_FAILURE() << "an archive call probed outside its index load";
             break;
         case Region::LoadProbe:
             // A failing probe declines. When it is one that would have declined
             // anyway, the load goes on and the call ends as without the
-            // failure; otherwise the load answers with the last probe's code.
+            // failure; otherwise no probe recognises the file: unknown format.
             if (CacheIs(trial.cache, paths_.target)) {
                 EXPECT_EQ(got.result, reference.outcome.result);
             } else {
-                EXPECT_TRUE(got.result == ResultUnknownFormat || got.result == code)
-                    << "result " << got.result;
+                EXPECT_EQ(got.result, ResultUnknownFormat) << "result " << got.result;
                 EXPECT_TRUE(CacheIs(trial.cache, paths_.previous))
                     << "the cache holds neither archive";
             }

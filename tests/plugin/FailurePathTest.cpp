@@ -73,46 +73,35 @@ protected:
         EXPECT_EQ(faults::OpenFiles(), 0) << Describe(point);
     }
 
-    CallCounts ProbeCalls(ProbeFn probe, bool countWanted) {
-        uint32_t count = 0;
-        return CountCalls([] {}, [&] { probe(archive_.c_str(), countWanted ? &count : nullptr); });
-    }
-
-    // The steps of `call` on the archive, each measured on its own. First the
-    // exports' probe chain: a probe that cannot read declines, as the SMSSM
-    // probe does anyway; when the VAF probe declines, BIN and VCT do too and
-    // the call knows no kind. With another archive cached, the index load:
-    // the file's identity, which it must have (a read error without it); its
-    // own chain, where a declining VAF probe leaves the load with the answer
-    // of the last probe, VCT; then the table, the archive's open and size,
-    // and the VAF entries, each with its own code. With the archive cached,
-    // the cache check's identity query instead: when it fails the index is
+    // The steps of `call` on the archive, each measured on its own. With
+    // another archive cached, the index load: the file's identity, which it
+    // must have (a read error without it); its chain, which opens the file
+    // once for the probes and the entries: a probe that cannot read declines,
+    // as the SMSSM probe does anyway, and when the VAF probe declines, BIN
+    // and VCT do too and the call knows no kind; then the table and the VAF
+    // entries, each with its own code. With the archive cached, the cache
+    // check's identity query instead, and no probe: when it fails the index is
     // loaded afresh and the call succeeds. Last the operation's own step: the
-    // call with the index cached, less the chain and the check.
+    // call with the index cached, less the check.
     std::vector<Step> StepsOf(const std::function<void()>& call, bool indexToLoad,
                               Result ownMemoryFault, Result ownFileFault) {
-        const CallCounts smssmProbe = ProbeCalls(ProbeSmssm, false);
-        const CallCounts vafProbe = ProbeCalls(ProbeVaf, false);
         const CallCounts cached = CountCalls([&] { CacheTheArchive(); }, call);
         const CallCounts identityQuery = OneCall(Operation::Identity);
-        const CallCounts own = Minus(cached, Plus(Plus(smssmProbe, vafProbe), identityQuery));
-        std::vector<Step> steps = {
-            {"the chain's SMSSM probe", smssmProbe, ResultOk, ResultOk, false},
-            {"the chain's VAF probe", vafProbe, ResultUnknownFormat, ResultUnknownFormat, false},
-        };
+        const CallCounts own = Minus(cached, identityQuery);
+        std::vector<Step> steps;
         if (indexToLoad) {
             const CallCounts loaded = CountCalls([&] { CacheThePrevious(); }, call);
-            const CallCounts loadSmssm = ProbeCalls(ProbeSmssm, true);
-            const CallCounts loadVaf = ProbeCalls(ProbeVaf, true);
-            const Result vctAnswer = ProbeVct(archive_.c_str(), nullptr);
-            EXPECT_NE(vctAnswer, ResultOk);
-            const CallCounts rest = Minus(Minus(loaded, cached), Plus(loadSmssm, loadVaf));
             steps.push_back({"the load's identity query", identityQuery, ResultReadError,
                              ResultReadError, false});
-            steps.push_back({"the load's SMSSM probe", loadSmssm, ResultOk, ResultOk, false});
-            steps.push_back({"the load's VAF probe", loadVaf, vctAnswer, vctAnswer, false});
-            steps.push_back({"the load's table, open, size and entries", rest, ResultNoMemory,
-                             ResultReadError, false});
+            const std::vector<Step> chain = ProbeChainSteps(archive_, ArchiveKind::Vaf);
+            CallCounts chainCalls{};
+            for (const Step& step : chain) {
+                steps.push_back(step);
+                chainCalls = Plus(chainCalls, step.calls);
+            }
+            const CallCounts rest = Minus(Minus(loaded, own), Plus(identityQuery, chainCalls));
+            steps.push_back(
+                {"the load's table and entries", rest, ResultNoMemory, ResultReadError, false});
         } else {
             steps.push_back(
                 {"the cache check's identity query", identityQuery, ResultOk, ResultOk, true});

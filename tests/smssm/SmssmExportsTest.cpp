@@ -165,9 +165,10 @@ TEST(SmssmExports, PictureWhoseStoredSizeWrappedIsListedButNotExtracted) {
     EXPECT_EQ(Extract(path, 42).size(), 54u + 192);
 }
 
-// The fault sweeps. Faults in the probe phase (the probe chain, and the load's
-// own probes) make the chain move on to other kinds, so only failure is
-// asserted there; every later fault gives the code of its step.
+// The fault sweeps. Faults in the probe phase (the index load's probe chain;
+// a call served from the cache probes nothing) make the chain move on to
+// other kinds, so only failure is asserted there; every later fault gives the
+// code of its step.
 class SmssmExportFaults : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -191,7 +192,8 @@ protected:
     // Fails the n-th call of each operation in turn for n = 1, 2, ... until
     // the armed failure no longer fires. `call` runs the export with the
     // host's handle variable; `probePhases` is how many probe chains run
-    // before the steps of the operation under test. With keptAllocation_ set,
+    // before the steps of the operation under test. Every call that the
+    // clean run makes is failed in turn. With keptAllocation_ set,
     // that allocation is the kept picture's block, which the extraction gets
     // over: it delivers cleanBytes_ all the same. primeKeep_ runs after the
     // warm cache's listing. Returns the failure points per kind.
@@ -243,12 +245,27 @@ protected:
                 else
                     EXPECT_EQ(result, testing::CodeOf(point.operation)) << where;
             });
-        for (size_t k = 0; k < kinds.size(); ++k) {
-            if (kinds[k].operation != faults::Operation::SizeQuery || !warmCache) {
-                EXPECT_GT(counts.perKind[k], probeCalls[k])
-                    << faults::OperationName(kinds[k].operation)
-                    << ": no step beyond the probes was failed";
+        uint32_t cleanCalls[faults::OperationCount] = {};
+        {
+            ModuleSession clean;
+            if (warmCache) {
+                EXPECT_EQ(List(path_).size(), 2u);
+                primeKeep_();
             }
+            faults::Disarm();
+            platform::MemoryHandle handle = Sentinel;
+            EXPECT_EQ(call(handle), ResultOk);
+            for (uint32_t op = 0; op < faults::OperationCount; ++op)
+                cleanCalls[op] = faults::Calls(faults::Operation(op));
+            faults::Disarm();
+            testing::TakeBlock(handle);
+        }
+        for (size_t k = 0; k < kinds.size(); ++k) {
+            EXPECT_EQ(counts.perKind[k], cleanCalls[uint32_t(kinds[k].operation)])
+                << faults::OperationName(kinds[k].operation)
+                << ": not every call of the clean run was failed";
+            EXPECT_GE(counts.perKind[k], probeCalls[k])
+                << faults::OperationName(kinds[k].operation);
         }
         return counts;
     }
@@ -286,17 +303,17 @@ protected:
 };
 
 TEST_F(SmssmExportFaults, ListingOfAnArchiveNotYetIndexed) {
-    Sweep(false, 2, [&](platform::MemoryHandle& handle) {
+    Sweep(false, 1, [&](platform::MemoryHandle& handle) {
         return GetArchiveInfo(path_.c_str(), 0, 0, &handle);
     });
 }
 
 TEST_F(SmssmExportFaults, ExtractionFromTheCachedIndex) {
-    Sweep(true, 1, [&](platform::MemoryHandle& handle) { return ExtractMember(handle); });
+    Sweep(true, 0, [&](platform::MemoryHandle& handle) { return ExtractMember(handle); });
 }
 
 TEST_F(SmssmExportFaults, ExtractionThatLoadsTheIndexFirst) {
-    Sweep(false, 2, [&](platform::MemoryHandle& handle) { return ExtractMember(handle); });
+    Sweep(false, 1, [&](platform::MemoryHandle& handle) { return ExtractMember(handle); });
 }
 
 // The full picture, which the other is drawn on, is kept after it is
@@ -306,24 +323,24 @@ TEST_F(SmssmExportFaults, ExtractionOfABaseGetsOverTheKeepsBlock) {
     const uint32_t position = testing::SmssmPictureOffset(pictures_, 0);
     keptAllocation_ = CleanExtraction(position, faults::Operation::Allocation);
     ASSERT_EQ(keptAllocation_, 4u);
-    Sweep(true, 1, [&](platform::MemoryHandle& handle) {
+    Sweep(true, 0, [&](platform::MemoryHandle& handle) {
         return GetFile(path_.c_str(), position, &handle, FlagMemberToMemory, nullptr, 0);
     });
 }
 
 // With the full picture kept, the difference picture is the only one read:
-// one seek and one read beyond the probe chain's, and its allocations the
-// member block, the chain array and its scratch buffer.
+// one seek and one read (the cached index needs no probe), and its
+// allocations the member block, the chain array and its scratch buffer.
 TEST_F(SmssmExportFaults, ExtractionOnTheKeptBaseReadsOnePicture) {
     primeKeep_ = [&] { Extract(path_, testing::SmssmPictureOffset(pictures_, 0)); };
     EXPECT_EQ(CleanExtraction(position_, faults::Operation::Allocation), 3u);
     const testing::SweepCounts counts =
-        Sweep(true, 1, [&](platform::MemoryHandle& handle) { return ExtractMember(handle); });
+        Sweep(true, 0, [&](platform::MemoryHandle& handle) { return ExtractMember(handle); });
     const std::vector<testing::FaultKind>& kinds = testing::HostCallFaults();
     for (size_t k = 0; k < kinds.size(); ++k) {
         const faults::Operation op = kinds[k].operation;
         if (op == faults::Operation::Seek || op == faults::Operation::Read) {
-            EXPECT_EQ(counts.perKind[k], ProbeChainCalls(op) + 1) << faults::OperationName(op);
+            EXPECT_EQ(counts.perKind[k], 1u) << faults::OperationName(op);
         }
     }
 }

@@ -1,5 +1,9 @@
 #include "tests/support/CallSteps.h"
 
+#include "common/ArchiveFile.h"
+#include "common/FileWindow.h"
+#include "formats/ArchiveKinds.h"
+
 #include <gtest/gtest.h>
 
 namespace quorlend::testing {
@@ -26,6 +30,29 @@ CallCounts OneCall(Operation operation) {
     CallCounts one{};
     one[uint32_t(operation)] = 1;
     return one;
+}
+
+std::vector<Step> ProbeChainSteps(const std::string& path, ArchiveKind own) {
+    std::vector<Step> steps;
+    ArchiveFile file;
+    uint32_t fileSize = 0;
+    const CallCounts opening =
+        CountCalls([] {}, [&] { EXPECT_EQ(file.OpenSized(path.c_str(), fileSize), ResultOk); });
+    steps.push_back(
+        {"the chain's open and size", opening, ResultUnknownFormat, ResultUnknownFormat, false});
+    FileWindow window(file, fileSize);
+    for (const ArchiveKindInfo& row : ArchiveKinds) {
+        uint32_t count = 0;
+        Result answer = ResultOk;
+        const CallCounts calls = CountCalls([] {}, [&] { answer = row.probe(window, &count); });
+        const bool isOwn = row.kind == own;
+        EXPECT_EQ(answer == ResultOk, isOwn) << row.name;
+        steps.push_back(
+            {row.name, calls, ResultUnknownFormat, isOwn ? ResultUnknownFormat : ResultOk, false});
+        if (isOwn)
+            break;
+    }
+    return steps;
 }
 
 Expectation Expect(const std::vector<Step>& steps, const FailurePoint& point) {

@@ -4,6 +4,7 @@
 // must give when one of them fails: what a fault sweep expects of each
 // failure point.
 #include "common/Result.h"
+#include "formats/ArchiveKindInfo.h"
 #include "tests/support/FaultSweep.h"
 
 #include <string>
@@ -23,6 +24,15 @@ struct Step {
     Result onFileFault;   // an open, a size query, a seek, a read or an identity query
     bool indexLoaded;     // the archive's index is in the cache by then
 };
+
+// The probe chain of an index load as an archive of kind `own` meets it: the
+// file's open and size query, then each probe up to its own, reading through
+// the one window they share (the first probe makes its buffer and fills it).
+// A file that cannot be opened or sized, or a window without memory, leaves
+// every probe declining: no kind, "unknown format". A read that fails in a
+// probe before the archive's own only moves the chain on, since the next probe
+// reads again; one in the archive's own probe leaves no kind.
+std::vector<Step> ProbeChainSteps(const std::string& path, ArchiveKind own);
 
 // What the call must give when the failure point's call fails.
 struct Expectation {
