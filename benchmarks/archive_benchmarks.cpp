@@ -139,14 +139,19 @@ void GetEveryMember(benchmark::State& state, const Bytes& archive, const std::st
         double(ListedMembers) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_GetFileEveryMemberBin(benchmark::State& state) {
+// A BIN of ListedMembers small members, each the same packed text.
+Bytes ManySmallMembersBin() {
     LzwEncodeOptions acp;
     acp.acpForm = true;
     const Bytes stored = LzwEncode(WordText(64), acp);
     std::vector<BinMember> list;
     for (uint32_t k = 0; k < ListedMembers; ++k)
         list.push_back({"member" + std::to_string(k), stored});
-    GetEveryMember(state, WriteBinArchive(list), "every.bin");
+    return WriteBinArchive(list);
+}
+
+void BM_GetFileEveryMemberBin(benchmark::State& state) {
+    GetEveryMember(state, ManySmallMembersBin(), "every.bin");
 }
 
 void BM_GetFileEveryMemberVaf(benchmark::State& state) {
@@ -159,13 +164,7 @@ void BM_GetFileEveryMemberVaf(benchmark::State& state) {
 // The first listing of a 2,000-member BIN of small members: the probe chain
 // and the index load, nothing cached (two copies listed in turn).
 void BM_FirstBinListing(benchmark::State& state) {
-    LzwEncodeOptions acp;
-    acp.acpForm = true;
-    const Bytes stored = LzwEncode(WordText(64), acp);
-    std::vector<BinMember> list;
-    for (uint32_t k = 0; k < ListedMembers; ++k)
-        list.push_back({"member" + std::to_string(k), stored});
-    ListInTurn(state, WriteBinArchive(list), "first.bin", ListedMembers);
+    ListInTurn(state, ManySmallMembersBin(), "first.bin", ListedMembers);
 }
 
 // The check alone: what the cache adds to every call on a cached archive.
