@@ -34,13 +34,13 @@ Bytes RandomBytes(size_t size) {
     return bytes;
 }
 
-Bytes LzwInputStream(const std::string& kind) {
+Bytes LzwInputStream(const std::string& kind, size_t size) {
     if (kind == "text")
-        return testing::LzwEncode(EnglishText(LzwOutputSize));
+        return testing::LzwEncode(EnglishText(size));
     if (kind == "image")
-        return testing::LzwEncode(ImageRows(LzwOutputSize));
+        return testing::LzwEncode(ImageRows(size));
     if (kind == "random")
-        return testing::LzwEncode(RandomBytes(LzwOutputSize));
+        return testing::LzwEncode(RandomBytes(size));
     return {};
 }
 

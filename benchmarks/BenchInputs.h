@@ -19,8 +19,8 @@ Bytes EnglishText(size_t size);
 Bytes ImageRows(size_t size);
 Bytes RandomBytes(size_t size);
 
-// "text", "image" or "random" at LzwOutputSize, encoded; empty for any other name.
-Bytes LzwInputStream(const std::string& kind);
+// "text", "image" or "random" of `size` bytes, encoded; empty for any other name.
+Bytes LzwInputStream(const std::string& kind, size_t size = LzwOutputSize);
 
 // How many codes a decoder reads from the stream (every code, the widening
 // and reset codes too), counted by walking the code widths alone.

@@ -3,6 +3,7 @@
 // listings are in archive_benchmarks.cpp.
 #include "benchmarks/BenchInputs.h"
 #include "common/ArchiveFile.h"
+#include "common/ScratchMemory.h"
 #include "payload/DiffToBmp.h"
 #include "payload/LzwDecoder.h"
 #include "payload/LzwExpander.h"
@@ -20,6 +21,9 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -39,14 +43,15 @@ const TempDir& Dir() {
     return dir;
 }
 
-const Stream& StreamOf(const std::string& kind) {
-    static std::map<std::string, Stream> streams;
-    auto found = streams.find(kind);
+// The stream of `size` decoded bytes of one kind, made once.
+const Stream& StreamOf(const std::string& kind, size_t size) {
+    static std::map<std::pair<std::string, size_t>, Stream> streams;
+    auto found = streams.find({kind, size});
     if (found != streams.end())
         return found->second;
-    Stream stream{bench::LzwInputStream(kind), ""};
-    stream.path = Dir().Write(kind + ".lzw", stream.stored);
-    return streams.emplace(kind, std::move(stream)).first->second;
+    Stream stream{bench::LzwInputStream(kind, size), ""};
+    stream.path = Dir().Write(kind + std::to_string(size) + ".lzw", stream.stored);
+    return streams.emplace(std::make_pair(kind, size), std::move(stream)).first->second;
 }
 
 void SetRate(benchmark::State& state, double unitsPerIteration, const char* name) {
@@ -54,10 +59,15 @@ void SetRate(benchmark::State& state, double unitsPerIteration, const char* name
                                               benchmark::Counter::kIsRate);
 }
 
-// The whole member path, with the module attached as in a host.
-void BM_DecodeMember(benchmark::State& state, const std::string& kind) {
-    const Stream& stream = StreamOf(kind);
-    ModuleSession session;
+// The whole member path, of range(0) decoded bytes. With the module attached
+// (keptAreas), as in a host, the work areas stay from one decode for the
+// next; without it every decode allocates its own.
+void RunDecodeMember(benchmark::State& state, const std::string& kind, bool keptAreas) {
+    const size_t size = size_t(state.range(0));
+    const Stream& stream = StreamOf(kind, size);
+    std::optional<ModuleSession> session;
+    if (keptAreas)
+        session.emplace();
     ArchiveFile file;
     if (file.Open(stream.path.c_str()) != ResultOk) {
         state.SkipWithError("cannot open the stream");
@@ -65,37 +75,53 @@ void BM_DecodeMember(benchmark::State& state, const std::string& kind) {
     }
     for (auto _ : state) {
         platform::MemoryHandle handle = nullptr;
-        if (DecodeMember(file, 0, uint32_t(stream.stored.size()), &handle, OutputSize,
+        if (DecodeMember(file, 0, uint32_t(stream.stored.size()), &handle, uint32_t(size),
                          DecodingContext{DefaultBackgroundColor}) != ResultOk) {
             state.SkipWithError("decoding failed");
             return;
         }
         platform::FreeMovable(handle);
     }
-    SetRate(state, OutputSize / 1e6, "MB/s");
-    state.counters["ratio"] = double(stream.stored.size()) / OutputSize;
+    SetRate(state, double(size) / 1e6, "MB/s");
+    state.counters["ratio"] = double(stream.stored.size()) / double(size);
+}
+
+void BM_DecodeMember(benchmark::State& state, const std::string& kind) {
+    RunDecodeMember(state, kind, true);
+}
+
+void BM_DecodeMemberNewAreas(benchmark::State& state, const std::string& kind) {
+    RunDecodeMember(state, kind, false);
 }
 
 // The code loop alone, over stored bytes in memory into an output block
 // already touched: the decoder without the allocations and the file read
-// that DecodeMember adds.
+// that DecodeMember adds. Its blocks come from the platform as the module's
+// do (a large one on huge pages), so that the loop and the member path write
+// to the same kind of memory.
 void BM_ExpandInMemory(benchmark::State& state, const std::string& kind) {
-    const Stream& stream = StreamOf(kind);
-    std::vector<LzwEntry> entries(LzwDictionaryEntries);
-    Bytes suffixes(LzwDictionaryEntries), stack(LzwLongestString), output(OutputSize);
+    const size_t size = size_t(state.range(0));
+    const Stream& stream = StreamOf(kind, size);
+    ScratchBlock dictionary, stack, output;
+    if (!dictionary.Allocate(LzwWorkAreaSize, true) || !stack.Allocate(LzwWorkAreaSize, true) ||
+        !output.Allocate(uint32_t(size), true)) {
+        state.SkipWithError("no memory for the work areas");
+        return;
+    }
+    const LzwWorkAreas areas{static_cast<LzwEntry*>(static_cast<void*>(dictionary.data())),
+                             dictionary.data() + LzwEntriesBytes, LzwDictionaryEntries,
+                             stack.data(), LzwWorkAreaSize};
     const uint32_t stored = uint32_t(stream.stored.size());
     for (auto _ : state) {
         LzwExpander expander;
-        expander.Start(LzwWorkAreas{entries.data(), suffixes.data(), LzwDictionaryEntries,
-                                    stack.data(), LzwLongestString},
-                       stream.stored.data(), 4, stored, nullptr);
-        benchmark::DoNotOptimize(expander.Run(output.data(), OutputSize));
+        expander.Start(areas, stream.stored.data(), 4, stored, nullptr);
+        benchmark::DoNotOptimize(expander.Run(output.data(), uint32_t(size)));
     }
-    SetRate(state, OutputSize / 1e6, "MB/s");
+    SetRate(state, double(size) / 1e6, "MB/s");
 }
 
 void BM_Oracle(benchmark::State& state, const std::string& kind) {
-    const Stream& stream = StreamOf(kind);
+    const Stream& stream = StreamOf(kind, OutputSize);
     for (auto _ : state) {
         auto decoded = OracleDecode(stream.stored, OutputSize);
         benchmark::DoNotOptimize(decoded);
@@ -157,15 +183,22 @@ void BM_ConvertDiffToBmp(benchmark::State& state) {
     SetRate(state, bmpSize / 1e6, "MB/s");
 }
 
-BENCHMARK_CAPTURE(BM_DecodeMember, text, std::string("text"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DecodeMember, image_rows, std::string("image"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DecodeMember, random_bytes, std::string("random"))
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ExpandInMemory, text, std::string("text"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ExpandInMemory, image_rows, std::string("image"))
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ExpandInMemory, random_bytes, std::string("random"))
-    ->Unit(benchmark::kMillisecond);
+// The member path beside its code loop, at 32 and 64 MiB: compare them in
+// one run, pinned to one core.
+#define QUORLEND_MEMBER_PATH_BENCHMARK(function, name, kind)                                       \
+    BENCHMARK_CAPTURE(function, name, std::string(kind))                                           \
+        ->Arg(32 << 20)                                                                            \
+        ->Arg(64 << 20)                                                                            \
+        ->Unit(benchmark::kMillisecond)
+QUORLEND_MEMBER_PATH_BENCHMARK(BM_DecodeMember, text, "text");
+QUORLEND_MEMBER_PATH_BENCHMARK(BM_DecodeMember, image_rows, "image");
+QUORLEND_MEMBER_PATH_BENCHMARK(BM_DecodeMember, random_bytes, "random");
+QUORLEND_MEMBER_PATH_BENCHMARK(BM_DecodeMemberNewAreas, text, "text");
+QUORLEND_MEMBER_PATH_BENCHMARK(BM_DecodeMemberNewAreas, image_rows, "image");
+QUORLEND_MEMBER_PATH_BENCHMARK(BM_DecodeMemberNewAreas, random_bytes, "random");
+QUORLEND_MEMBER_PATH_BENCHMARK(BM_ExpandInMemory, text, "text");
+QUORLEND_MEMBER_PATH_BENCHMARK(BM_ExpandInMemory, image_rows, "image");
+QUORLEND_MEMBER_PATH_BENCHMARK(BM_ExpandInMemory, random_bytes, "random");
 BENCHMARK_CAPTURE(BM_Oracle, text, std::string("text"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Oracle, image_rows, std::string("image"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Oracle, random_bytes, std::string("random"))->Unit(benchmark::kMillisecond);

@@ -1,7 +1,8 @@
 // DecodeSmssmBlocks on a 1024 x 1024 picture (128 x 128 blocks) in five
 // mixes, each on every decoder path (BM_DecodePhotoLikeMix/avx2), memcpy of the same 3-MiB pixel
 // area for scale, the extraction of the last picture of a chain of 20 through
-// GetFile, and a chain of 50 shown in order against its pictures each
+// GetFile, one picture through GetFile against decoding it and one copy into
+// a new block, and a chain of 50 shown in order against its pictures each
 // decoded once.
 #include "plugin/Exports.h"
 #include "plugin/ModuleEntry.h"
@@ -221,6 +222,62 @@ void BM_ExtractLastOfAChainOf20(benchmark::State& state) {
     SetPixelRate(state, 20 * Pixels);
 }
 
+// GetFile of one picture that stands alone, with the index cached: picture
+// `member` of ChainPictures(2, false), the full picture (0) or a difference
+// of a region that names no base (1), which the block is cleared for.
+void ExtractOnePicture(benchmark::State& state, size_t member) {
+    const ChainArchive archive(2, false);
+    ModuleSession module;
+    UseSmssmDecoderPath(PreferredSmssmDecoderPath());
+    for (auto _ : state)
+        if (!ExtractMember(state, archive, member))
+            break;
+    SetPixelRate(state, Pixels);
+}
+
+void BM_GetFileOfAFullPicture(benchmark::State& state) {
+    ExtractOnePicture(state, 0);
+}
+
+void BM_GetFileOfADifferenceAlone(benchmark::State& state) {
+    ExtractOnePicture(state, 1);
+}
+
+// What GetFile of such a picture cannot do without: decoding its blocks into
+// a pixel area already in memory (cleared first for the difference, as the
+// composition does), and one copy of the BMP file into a new movable block,
+// the kind that the host gets.
+void DecodeAndCopyOnePicture(benchmark::State& state, size_t member) {
+    const std::vector<testing::SmssmArchivePicture> pictures = ChainPictures(2, false);
+    const Bytes& bytes = pictures[member].bytes;
+    const SmssmPictureHeader header = ReadSmssmPictureHeader(bytes.data());
+    const uint32_t fileSize = AreaBytes + 54;
+    UseSmssmDecoderPath(PreferredSmssmDecoderPath());
+    Bytes bmp(fileSize);
+    for (auto _ : state) {
+        if (header.differenceFlag != 0)
+            std::memset(bmp.data() + 54, 0, AreaBytes);
+        Result result = DecodeSmssmBlocks(header, bytes.data() + 8, uint32_t(bytes.size() - 8),
+                                          bmp.data() + 54, AreaBytes);
+        benchmark::DoNotOptimize(result);
+        platform::MemoryHandle block = platform::AllocMovable(fileSize, false);
+        auto* to = static_cast<uint8_t*>(platform::LockMovable(block));
+        std::memcpy(to, bmp.data(), fileSize);
+        benchmark::ClobberMemory();
+        platform::UnlockMovable(block);
+        platform::FreeMovable(block);
+    }
+    SetPixelRate(state, Pixels);
+}
+
+void BM_DecodeAndCopyAFullPicture(benchmark::State& state) {
+    DecodeAndCopyOnePicture(state, 0);
+}
+
+void BM_DecodeAndCopyADifferenceAlone(benchmark::State& state) {
+    DecodeAndCopyOnePicture(state, 1);
+}
+
 constexpr uint16_t LongChain = 50;
 
 // GetFile of every member of the archive in order, full picture first.
@@ -268,6 +325,10 @@ void BM_DecodeEachOfAChainOf50Once(benchmark::State& state) {
 
 BENCHMARK(BM_MemcpyPixelArea)->Unit(benchmark::kMillisecond);
 const bool decodeBenchmarks = RegisterDecodeBenchmarks();
+BENCHMARK(BM_GetFileOfAFullPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAndCopyAFullPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetFileOfADifferenceAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAndCopyADifferenceAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractLastOfAChainOf20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractAChainOf50InOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractEachOfAChainOf50Alone)->Unit(benchmark::kMillisecond);

@@ -6,7 +6,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
+#include <mutex>
 #include <new>
+#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 
 namespace quorlend::platform {
@@ -39,9 +42,70 @@ MovableHeader* HeaderOf(MemoryHandle block) {
 // huge pages to give, the block is an ordinary one.
 constexpr size_t HugePageSize = size_t(2) << 20;
 
+// Freed large blocks stay on a shelf for the next large allocation instead
+// of going back to the kernel, which would clear every page of a fresh block
+// again before the first write (the stored bytes of a member and its output
+// block are allocated anew for every member). The shelf holds at most
+// ShelfSlots blocks of at most ShelfBlockMax bytes each; a block is taken
+// again only for a request that fills at least half of it.
+constexpr size_t ShelfSlots = 2;
+constexpr size_t ShelfBlockMax = size_t(128) << 20;
+
+struct ShelvedBlock {
+    void* block;
+    size_t capacity; // usable bytes from block
+};
+
+std::mutex shelfLock;
+ShelvedBlock shelf[ShelfSlots]{}; // block null when the slot is empty
+
+void* TakeFromShelf(size_t bytes) {
+    std::lock_guard<std::mutex> guard(shelfLock);
+    ShelvedBlock* best = nullptr;
+    for (ShelvedBlock& slot : shelf)
+        if (slot.block && slot.capacity >= bytes && slot.capacity / 2 <= bytes &&
+            (!best || slot.capacity < best->capacity))
+            best = &slot;
+    if (!best)
+        return nullptr;
+    void* block = best->block;
+    ASAN_UNPOISON_MEMORY_REGION(block, best->capacity);
+    *best = {nullptr, 0};
+    return block;
+}
+
+// Frees the block, or puts it on the shelf when it is a large one; a full
+// shelf gives up its smallest block for a larger one.
+void FreeBytes(void* block) {
+    if (!block)
+        return;
+    const size_t capacity = malloc_usable_size(block);
+    if (capacity < HugePageSize || capacity > ShelfBlockMax) {
+        std::free(block);
+        return;
+    }
+    void* evicted = block;
+    {
+        std::lock_guard<std::mutex> guard(shelfLock);
+        ShelvedBlock* slot = &shelf[0];
+        for (ShelvedBlock& candidate : shelf)
+            if (!candidate.block || (slot->block && candidate.capacity < slot->capacity))
+                slot = &candidate;
+        if (!slot->block || slot->capacity < capacity) {
+            evicted = slot->block;
+            // A use after free still shows under the address sanitizer.
+            ASAN_POISON_MEMORY_REGION(block, capacity);
+            *slot = {block, capacity};
+        }
+    }
+    std::free(evicted); // accepts null
+}
+
 void* AllocateBytes(size_t bytes) {
     if (bytes < HugePageSize)
         return std::malloc(bytes ? bytes : 1); // malloc(0) may return null
+    if (void* shelved = TakeFromShelf(bytes))
+        return shelved;
     void* block = nullptr;
     if (posix_memalign(&block, HugePageSize, bytes) != 0)
         return nullptr;
@@ -100,7 +164,7 @@ void FreeMovable(MemoryHandle block) {
     if (!header)
         return;
     header->magic = 0;
-    std::free(header);
+    FreeBytes(header);
     faults::CountBlock(-1);
 }
 
@@ -126,7 +190,7 @@ void* AllocFixed(uint32_t size, bool zeroInit) {
 void FreeFixed(void* block) {
     if (!block)
         return;
-    std::free(block);
+    FreeBytes(block);
     faults::CountBlock(-1);
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -73,6 +74,44 @@ TEST_F(PlatformTest, FixedBlocksOfAnySizeIncludingZero) {
         FreeFixed(block);
     }
     FreeFixed(nullptr);
+}
+
+// Large blocks come back from the memory of blocks freed before (on Linux,
+// freed large blocks wait for the next large allocation): a block asked for
+// cleared is cleared whatever the memory held, a block is never smaller than
+// asked for, and two live blocks never share bytes.
+TEST_F(PlatformTest, LargeBlocksAskedForAgainAreWholeAndClearedWhenAskedTo) {
+    struct Case {
+        uint32_t freedSize, askedSize;
+    };
+    constexpr uint32_t MiB = 1u << 20;
+    for (Case c : {Case{3 * MiB, 3 * MiB}, Case{5 * MiB, 3 * MiB}, Case{3 * MiB, 5 * MiB},
+                   Case{9 * MiB, 3 * MiB}}) {
+        SCOPED_TRACE(std::to_string(c.freedSize) + " freed, " + std::to_string(c.askedSize));
+        for (bool movable : {false, true}) {
+            auto* dirty = static_cast<uint8_t*>(AllocFixed(c.freedSize, false));
+            ASSERT_NE(dirty, nullptr);
+            std::memset(dirty, 0xEE, c.freedSize);
+            FreeFixed(dirty);
+            MemoryHandle handle = movable ? AllocMovable(c.askedSize, true) : nullptr;
+            auto* block = static_cast<uint8_t*>(movable ? LockMovable(handle)
+                                                        : AllocFixed(c.askedSize, true));
+            ASSERT_NE(block, nullptr) << movable;
+            auto* other = static_cast<uint8_t*>(AllocFixed(c.askedSize, false));
+            ASSERT_NE(other, nullptr);
+            std::memset(other, 0x11, c.askedSize);
+            uint32_t nonZero = 0;
+            for (uint32_t i = 0; i < c.askedSize; ++i)
+                nonZero += block[i] != 0;
+            EXPECT_EQ(nonZero, 0u) << "movable " << movable;
+            std::memset(block, 0x22, c.askedSize); // all of it is there
+            FreeFixed(other);
+            if (movable)
+                FreeMovable(handle);
+            else
+                FreeFixed(block);
+        }
+    }
 }
 
 // A 32-bit Windows process has 2 GiB of address space: no block of more
