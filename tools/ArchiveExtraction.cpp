@@ -49,14 +49,16 @@ bool ExtractMemberToFolder(Archive& archive, uint32_t entryIndex, const OutputFo
     if (!file.notConverted.empty())
         console.Error("cannot convert " + QuotedText(name.text) + where + " to PNG (" +
                       file.notConverted + "); written as it is");
-    if (name.replaced) {
+    // A name the file does not carry as it is is news, unless quiet; only a
+    // safe form or a name taken before counts: the extension (".bmp" added,
+    // ".png" for ".bmp") is what the user asked for.
+    if (settings.notes && name.replaced) {
         const size_t length = strnlen(info.filename, sizeof info.filename);
         console.Error("name of member " + std::to_string(entryIndex) + where + " (" +
                       HexText(info.filename, length, HexCase::Upper, " ") +
                       ") has bytes that are no character; written as " + QuotedText(fileName));
-    } else if (fileName != WithExtension(name.text, file.extension, file.replaced)) {
-        // Only a safe form or a name taken before is news: the extension
-        // (".bmp" added, ".png" for ".bmp") is what the user asked for.
+    } else if (settings.notes &&
+               fileName != WithExtension(name.text, file.extension, file.replaced)) {
         console.Error("member " + QuotedText(name.text) + " written as " + QuotedText(fileName));
     }
     if (settings.listFiles)
@@ -83,7 +85,10 @@ bool ExtractArchive(const ArchiveTarget& target, ChosenFolder& chosen,
                     ExtractTally& tally) {
     const ArchiveInput& input = target.input;
     Archive archive;
-    const OpenOutcome outcome = OpenArchiveOrSayWhy(input.path, archive, console, input.fromFolder);
+    const NoArchive noArchive = !input.fromFolder ? NoArchive::IsAnError
+                                : settings.notes  ? NoArchive::IsSkipped
+                                                  : NoArchive::IsSkippedQuietly;
+    const OpenOutcome outcome = OpenArchiveOrSayWhy(input.path, archive, console, noArchive);
     if (outcome != OpenOutcome::Opened) {
         progress.ArchiveDone(input.size);
         return outcome == OpenOutcome::NoArchive && input.fromFolder;
@@ -124,7 +129,7 @@ bool ExtractArchive(const ArchiveTarget& target, ChosenFolder& chosen,
         }
         folder = &inside;
         folderPrefix = target.folderName + "/";
-        if (target.folderRenamed)
+        if (target.folderRenamed && settings.notes)
             console.Error(QuotedText(input.path) + " extracted into " +
                           QuotedText(chosen.path() + "/" + target.folderName) +
                           ": an archive of its name came first");

@@ -21,6 +21,7 @@ struct ExtractSettings {
     bool selectMembers = false;
     std::vector<std::string> members; // the names asked for, when selectMembers
     bool listFiles = true;            // each file written, on stdout
+    bool notes = true;                // on stderr: files skipped, names changed, folders renamed
 };
 
 // What the extracting threads did, for the run's summary.

@@ -32,7 +32,7 @@ std::string WhyNotReadable(const std::string& path) {
 } // namespace
 
 OpenOutcome OpenArchiveOrSayWhy(const std::string& path, Archive& archive, Console& console,
-                                bool skipNoArchive, std::string* message) {
+                                NoArchive noArchive, std::string* message) {
     auto say = [&](const std::string& text) {
         console.Error(text);
         if (message)
@@ -48,9 +48,9 @@ OpenOutcome OpenArchiveOrSayWhy(const std::string& path, Archive& archive, Conso
     // Every probe declining, also for want of bytes to read (a file too
     // short for any header), means the file is of no kind the tool knows.
     if (!recognised) {
-        if (skipNoArchive)
+        if (noArchive == NoArchive::IsSkipped)
             say("skipping " + QuotedText(path) + ": not an SMSSM, VAF, BIN or VCT archive");
-        else
+        else if (noArchive == NoArchive::IsAnError)
             say(QuotedText(path) + " is not an SMSSM, VAF, BIN or VCT archive");
         return OpenOutcome::NoArchive;
     }

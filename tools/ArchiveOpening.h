@@ -15,11 +15,14 @@ enum class OpenOutcome {
     Failed,    // missing, unreadable, a folder, or its index failed
 };
 
+// What a file of no known kind is to the caller: an error (a file named by
+// the user), or a file found in a folder that is skipped, said in one line
+// or, quietly, not at all.
+enum class NoArchive { IsAnError, IsSkipped, IsSkippedQuietly };
+
 // Opens path into archive and says on the console what went wrong (and in
-// *message, when given, without the tool's name). A file of no known kind is
-// reported as skipped when skipNoArchive is set (a file found in a folder),
-// as an error otherwise.
+// *message, when given, without the tool's name).
 OpenOutcome OpenArchiveOrSayWhy(const std::string& path, Archive& archive, Console& console,
-                                bool skipNoArchive, std::string* message = nullptr);
+                                NoArchive noArchive, std::string* message = nullptr);
 
 } // namespace quorlend::tool

@@ -138,7 +138,7 @@ constexpr char Help[] =
     "  One archive is extracted into DIR (default: the current folder), several\n"
     "  archives or the archives in folders each into DIR/<archive file name>/.\n"
     "  -r  folders' subfolders too     -j N  N archives at once (default: cores)\n"
-    "  -q  only failures and renamings: no progress, no file list, no summary\n"
+    "  -q  only what went wrong: no progress, no file list, no notes, no summary\n"
     "  --png  pictures as PNG files: DIFF sprites transparent where nothing is\n"
     "         painted (unless --background), BMP members too when readable\n"
     "  --background B,G,R  the colour DIFF sprites are laid on, for this run\n"
@@ -182,6 +182,7 @@ int RunExtractCommand(int argc, char** argv) {
     settings.selectMembers = options.selectMembers;
     settings.members = options.members;
     settings.listFiles = !options.quiet;
+    settings.notes = !options.quiet;
 
     const bool progressShown = !options.quiet && ::isatty(STDERR_FILENO);
     std::atomic<bool> anyFailed{false};

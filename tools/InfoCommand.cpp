@@ -42,7 +42,8 @@ int RunInfoCommand(int argc, char** argv) {
     bool ok = true;
     for (const std::string& path : paths) {
         Archive archive;
-        if (OpenArchiveOrSayWhy(path, archive, console, false) != OpenOutcome::Opened) {
+        if (OpenArchiveOrSayWhy(path, archive, console, NoArchive::IsAnError) !=
+            OpenOutcome::Opened) {
             ok = false;
             continue;
         }

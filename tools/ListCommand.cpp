@@ -47,7 +47,8 @@ int RunListCommand(int argc, char** argv) {
         const std::string& path = paths[k];
         Archive archive;
         std::string message;
-        if (OpenArchiveOrSayWhy(path, archive, console, false, &message) != OpenOutcome::Opened) {
+        if (OpenArchiveOrSayWhy(path, archive, console, NoArchive::IsAnError, &message) !=
+            OpenOutcome::Opened) {
             ok = false;
             archives.push_back(FailedArchiveJson(path, message));
             continue;

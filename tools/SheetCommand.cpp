@@ -139,7 +139,7 @@ int RunSheetCommand(int argc, char** argv) {
 
     tool::Console console;
     Archive archive;
-    if (tool::OpenArchiveOrSayWhy(archivePath, archive, console, false) !=
+    if (tool::OpenArchiveOrSayWhy(archivePath, archive, console, tool::NoArchive::IsAnError) !=
         tool::OpenOutcome::Opened)
         return 1;
 

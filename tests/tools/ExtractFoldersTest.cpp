@@ -60,20 +60,27 @@ TEST_F(ExtractFolders, AFolderGivesEachArchiveAFolderAndSkipsOtherFiles) {
         bool recursive;
         std::string skipped;
     };
+    // Each skipped file is said in one line, but not with -q, which says
+    // only what went wrong (and lists no files).
     const FolderCase cases[] = {
         {{"-j", "1"}, false, "empty\nreadme.txt\n"},
         {{"-j", "4"}, false, "empty\nreadme.txt\n"},
         {{"-r", "-j", "1"}, true, "empty\nreadme.txt\nsub/notes.dat\n"},
         {{"-r", "-j3"}, true, "empty\nreadme.txt\nsub/notes.dat\n"},
+        {{"-q", "-r", "-j", "2"}, true, ""},
     };
     for (const FolderCase& c : cases) {
-        SCOPED_TRACE(c.options.size() > 2 ? "-r -j" : c.options[1]);
-        std::vector<std::string> args{"extract", "-q", "-o", "out"};
+        std::string options;
+        for (const std::string& option : c.options)
+            options += option + " ";
+        SCOPED_TRACE(options);
+        const bool quiet = c.options[0] == "-q";
+        std::vector<std::string> args{"extract", "-o", "out"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back(game);
         ToolRun run = Run(args);
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.out.empty(), quiet) << run.out;
         // Threads finish in any order: compare the lines as a set.
         std::multiset<std::string> skipped;
         for (const std::string& file : Lines(c.skipped))
