@@ -114,27 +114,14 @@ const SpellingCase spellingCases[] = {
 class OptionSpellings : public ToolTest {};
 
 TEST_F(OptionSpellings, EachSpellingIsReadAsItAlwaysWas) {
-    const std::vector<std::pair<std::string, std::string>> paths = {
-        {"@bin", Archive("sample.bin", MakeSampleBinArchive())},
-        {"@missing", root_.PathOf("missing.bin")}};
-    auto resolve = [&](std::string text) {
-        for (const auto& [marker, path] : paths)
-            for (size_t at; (at = text.find(marker)) != std::string::npos;)
-                text.replace(at, marker.size(), path);
-        return text;
-    };
+    const PathMarkers paths({{"@bin", Archive("sample.bin", MakeSampleBinArchive())},
+                             {"@missing", root_.PathOf("missing.bin")}});
     for (const SpellingCase& c : spellingCases) {
-        std::vector<std::string> args;
-        std::string shown;
-        for (const std::string& a : c.args) {
-            args.push_back(resolve(a));
-            shown += " " + a;
-        }
-        SCOPED_TRACE("quorlend" + shown);
-        ToolRun run = Run(args);
+        SCOPED_TRACE(CommandText(c.args));
+        ToolRun run = Run(paths.In(c.args));
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << run.out;
-        const std::string err = resolve(c.err);
+        const std::string err = paths.In(c.err);
         EXPECT_EQ(run.err.substr(0, err.size()), err) << run.err;
         if (err.empty()) {
             EXPECT_EQ(run.err, "");
