@@ -23,15 +23,15 @@ bool CommandLine::Next(CommandWord& word) {
     }
     for (size_t k = 0; k < optionCount_; ++k) {
         const OptionSpec& spec = options_[k];
-        const bool joined = spec.value == OptionValue::NextOrJoined &&
-                            arg.size() > std::strlen(spec.name) &&
-                            arg.compare(0, std::strlen(spec.name), spec.name) == 0;
+        const size_t nameLength = std::strlen(spec.name);
+        const bool joined = spec.value == OptionValue::NextOrJoined && arg.size() > nameLength &&
+                            arg.compare(0, nameLength, spec.name) == 0;
         if (arg != spec.name && !joined)
             continue;
         word.option = k;
         word.kind = CommandWord::Kind::Option;
         if (joined) {
-            word.value = arg.substr(std::strlen(spec.name));
+            word.value = arg.substr(nameLength);
         } else if (spec.value == OptionValue::Rest) {
             word.rest.assign(argv_ + next_, argv_ + argc_);
             next_ = argc_;
