@@ -1,5 +1,6 @@
 #include "tools/ArchiveArguments.h"
 
+#include "tools/CommandLine.h"
 #include "tools/ShownText.h"
 #include "tools/UsageError.h"
 
@@ -10,25 +11,21 @@ namespace quorlend::tool {
 int ParseArchiveArguments(int argc, char** argv, const char* command, const char* help,
                           std::initializer_list<ArgumentFlag> flags,
                           std::vector<std::string>& paths) {
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            paths.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (arg == "-h" || arg == "--help")
+    // Rows 0 and 1 ask for the help; then the command's flags in order.
+    std::vector<OptionSpec> options = {{"-h", OptionValue::None}, {"--help", OptionValue::None}};
+    for (const ArgumentFlag& flag : flags)
+        options.push_back({flag.name, OptionValue::None});
+    CommandLine line(argc, argv, options.data(), options.size(), DoubleDash::EndsOptions);
+    for (CommandWord word; line.Next(word);) {
+        if (word.kind == CommandWord::Kind::Operand)
+            paths.push_back(word.text);
+        else if (word.kind != CommandWord::Kind::Option)
+            return UsageError(std::string(command) + ": unknown option '" + ShownText(word.text) +
+                              "'");
+        else if (word.option < 2)
             return std::fputs(help, stdout), 0;
-        bool known = false;
-        for (const ArgumentFlag& flag : flags)
-            if (arg == flag.name)
-                known = *flag.set = true;
-        if (!known)
-            return UsageError(std::string(command) + ": unknown option '" + ShownText(arg) + "'");
+        else
+            *flags.begin()[word.option - 2].set = true;
     }
     if (paths.empty())
         return UsageError(std::string(command) + " needs an archive");

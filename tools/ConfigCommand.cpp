@@ -2,10 +2,11 @@
 
 #include "common/ColorSetting.h"
 #include "platform/SettingsStore.h"
+#include "tools/CommandLine.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 namespace quorlend {
 namespace {
@@ -14,8 +15,14 @@ constexpr char Usage[] = "usage: quorlend config [--blue B --green G --red R]\n"
                          "  Without options, prints the background colour of DIFF images.\n"
                          "  With all three options, sets it; each component is 0-255.\n";
 
-// In the order of ColorField.
-constexpr const char* OptionNames[ColorFieldCount] = {"--blue", "--green", "--red"};
+// In the order of ColorField, then the help.
+constexpr tool::OptionSpec ConfigOptions[] = {
+    {"--blue", tool::OptionValue::Next}, {"--green", tool::OptionValue::Next},
+    {"--red", tool::OptionValue::Next},  {"--help", tool::OptionValue::None},
+    {"-h", tool::OptionValue::None},
+};
+constexpr const char* OptionNames[ColorFieldCount] = {ConfigOptions[0].name, ConfigOptions[1].name,
+                                                      ConfigOptions[2].name};
 
 int ConfigUsageError(const char* message, const char* detail) {
     std::fprintf(stderr, "quorlend config: %s%s\n%s", message, detail, Usage);
@@ -40,22 +47,23 @@ void PrintStore() {
 
 int RunConfigCommand(int argc, char** argv) {
     const char* texts[ColorFieldCount] = {nullptr, nullptr, nullptr};
-    for (int i = 1; i < argc; i += 2) {
-        uint32_t field = 0;
-        while (field < ColorFieldCount && std::strcmp(argv[i], OptionNames[field]) != 0)
-            ++field;
-        if (field == ColorFieldCount) {
-            if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-                std::printf("%s", Usage);
-                return 0;
-            }
-            return ConfigUsageError("unknown option ", argv[i]);
+    std::string values[ColorFieldCount];
+    tool::CommandLine line(argc, argv, ConfigOptions, tool::DoubleDash::IsUnknown);
+    for (tool::CommandWord word; line.Next(word);) {
+        const char* arg = word.text.c_str();
+        if (word.kind == tool::CommandWord::Kind::Operand ||
+            word.kind == tool::CommandWord::Kind::Unknown)
+            return ConfigUsageError("unknown option ", arg);
+        if (word.option >= ColorFieldCount) {
+            std::printf("%s", Usage);
+            return 0;
         }
-        if (i + 1 >= argc)
-            return ConfigUsageError("a value must follow ", argv[i]);
-        if (texts[field])
-            return ConfigUsageError("given twice: ", argv[i]);
-        texts[field] = argv[i + 1];
+        if (word.kind == tool::CommandWord::Kind::MissingValue)
+            return ConfigUsageError("a value must follow ", arg);
+        if (texts[word.option])
+            return ConfigUsageError("given twice: ", arg);
+        values[word.option] = word.value;
+        texts[word.option] = values[word.option].c_str();
     }
 
     bool setting = argc > 1;

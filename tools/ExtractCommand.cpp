@@ -4,6 +4,7 @@
 #include "common/DecimalText.h"
 #include "tools/ArchiveExtraction.h"
 #include "tools/ArchiveInputs.h"
+#include "tools/CommandLine.h"
 #include "tools/Console.h"
 #include "tools/FileNaming.h"
 #include "tools/OutputFolder.h"
@@ -61,58 +62,85 @@ bool ReadBackground(const std::string& text, uint32_t& color) {
     return true;
 }
 
-// 0 when parsed, else the exit status.
+enum ExtractOption {
+    HelpOption,
+    ShortHelpOption,
+    FolderOption,
+    RecursiveOption,
+    QuietOption,
+    PngOption,
+    JobsOption,
+    BackgroundOption,
+    MemberOption,
+};
+
+// In the order of ExtractOption.
+constexpr OptionSpec ExtractOptionSpecs[] = {
+    {"--help", OptionValue::None},     {"-h", OptionValue::None},
+    {"-o", OptionValue::Next},         {"-r", OptionValue::None},
+    {"-q", OptionValue::None},         {"--png", OptionValue::None},
+    {"-j", OptionValue::NextOrJoined}, {"--background", OptionValue::Next},
+    {"--member", OptionValue::Rest},
+};
+
+// The message for an option given as the last argument without its value.
+std::string MissingValueText(size_t option) {
+    switch (option) {
+    case FolderOption:
+        return "-o needs a folder";
+    case JobsOption:
+        return "-j needs a number of archives at once";
+    default:
+        return "--background needs a colour B,G,R";
+    }
+}
+
+// 0 when parsed, else the exit status. The help is given only once every
+// argument has been read without a fault.
 int ParseOptions(int argc, char** argv, ExtractOptions& options, bool& help) {
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (options.selectMembers) {
-            options.members.push_back(arg);
+    CommandLine line(argc, argv, ExtractOptionSpecs, DoubleDash::EndsOptions);
+    for (CommandWord word; line.Next(word);) {
+        if (word.kind == CommandWord::Kind::Operand) {
+            options.paths.push_back(word.text);
             continue;
         }
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            options.paths.push_back(arg);
-            continue;
-        }
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc)
-                return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string text;
-        if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "-h" || arg == "--help") {
+        if (word.kind == CommandWord::Kind::Unknown)
+            return UsageError("extract: unknown option '" + ShownText(word.text) + "'");
+        if (word.kind == CommandWord::Kind::MissingValue)
+            return UsageError(MissingValueText(word.option));
+        const std::string& text = word.value;
+        switch (ExtractOption(word.option)) {
+        case HelpOption:
+        case ShortHelpOption:
             help = true;
-        } else if (arg == "-o") {
-            if (!value(options.folder))
-                return UsageError("-o needs a folder");
-        } else if (arg == "-r") {
+            break;
+        case FolderOption:
+            options.folder = text;
+            break;
+        case RecursiveOption:
             options.recursive = true;
-        } else if (arg == "-q") {
+            break;
+        case QuietOption:
             options.quiet = true;
-        } else if (arg == "--png") {
+            break;
+        case PngOption:
             options.png = true;
-        } else if (arg.compare(0, 2, "-j") == 0) {
-            if (arg == "-j" && !value(text))
-                return UsageError("-j needs a number of archives at once");
-            if (arg != "-j")
-                text = arg.substr(2);
+            break;
+        case JobsOption:
             if (!ReadNumber(text, 1, 1024, options.jobs))
                 return UsageError("-j takes a number from 1 to 1024, not '" + ShownText(text) +
                                   "'");
-        } else if (arg == "--background") {
-            if (!value(text))
-                return UsageError("--background needs a colour B,G,R");
+            break;
+        case BackgroundOption:
             if (!ReadBackground(text, options.backgroundColor))
                 return UsageError("--background takes B,G,R (each 0-255), not '" + ShownText(text) +
                                   "'");
             options.background = true;
-        } else if (arg == "--member") {
+            break;
+        case MemberOption:
             options.selectMembers = true;
-        } else {
-            return UsageError("extract: unknown option '" + ShownText(arg) + "'");
+            options.members = word.rest;
+            break;
         }
     }
     if (help)

@@ -6,6 +6,7 @@
 #include "formats/MemberType.h"
 #include "tools/ArchiveOpening.h"
 #include "tools/BmpPixels.h"
+#include "tools/CommandLine.h"
 #include "tools/Console.h"
 #include "tools/ContactSheet.h"
 #include "tools/FileNaming.h"
@@ -27,6 +28,15 @@ namespace {
 constexpr char Help[] = "usage: quorlend sheet ARCHIVE -o SHEET.png\n"
                         "  Draws every picture of the archive as a labelled thumbnail on one\n"
                         "  PNG file (at most 400 of them).\n";
+
+enum SheetOption { SheetFile, SheetHelp, SheetShortHelp };
+
+// In the order of SheetOption.
+constexpr tool::OptionSpec SheetOptions[] = {
+    {"-o", tool::OptionValue::Next},
+    {"--help", tool::OptionValue::None},
+    {"-h", tool::OptionValue::None},
+};
 
 // DIFF sprites are laid on the thumbnails' own neutral ground rather than
 // the user's background colour, so their shape shows on the sheet.
@@ -110,24 +120,27 @@ bool WriteSheet(tool::ContactSheet& sheet, const std::string& target, tool::Cons
 int RunSheetCommand(int argc, char** argv) {
     std::string archivePath, sheetPath;
     bool haveArchive = false, haveSheet = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-o") {
-            if (++i == argc)
-                return tool::UsageError("-o needs a file name");
+    tool::CommandLine line(argc, argv, SheetOptions, tool::DoubleDash::IsUnknown);
+    for (tool::CommandWord word; line.Next(word);) {
+        switch (word.kind) {
+        case tool::CommandWord::Kind::MissingValue:
+            return tool::UsageError("-o needs a file name");
+        case tool::CommandWord::Kind::Unknown:
+            return tool::UsageError("sheet: unknown option '" + tool::ShownText(word.text) + "'");
+        case tool::CommandWord::Kind::Operand:
+            if (haveArchive)
+                return tool::UsageError("sheet takes one archive");
+            archivePath = word.text;
+            haveArchive = true;
+            break;
+        case tool::CommandWord::Kind::Option:
+            if (word.option != SheetFile)
+                return std::fputs(Help, stdout), 0;
             if (haveSheet)
                 return tool::UsageError("-o given twice");
-            sheetPath = argv[i];
+            sheetPath = word.value;
             haveSheet = true;
-        } else if (arg == "-h" || arg == "--help") {
-            return std::fputs(Help, stdout), 0;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return tool::UsageError("sheet: unknown option '" + tool::ShownText(arg) + "'");
-        } else if (haveArchive) {
-            return tool::UsageError("sheet takes one archive");
-        } else {
-            archivePath = arg;
-            haveArchive = true;
+            break;
         }
     }
     if (!haveArchive)

@@ -120,6 +120,12 @@ TEST_F(ConfigCommand, RefusesWrongInputWithAMessageAndChangesNothing) {
         {{"--blue", "1", "--blue", "2", "--green", "2", "--red", "3"}, "given twice: --blue"},
         {{"--alpha", "1"}, "unknown option --alpha"},
         {{"show"}, "unknown option show"},
+        // A value is the next argument, whatever it is; "--" is no end of options.
+        {{"--blue", "-h"}, "missing --green"},
+        {{"--blue", "1", "--blue"}, "a value must follow --blue"},
+        {{"--blue", "1", "--green", "2", "--red", "3", "extra"}, "unknown option extra\n"},
+        {{"--"}, "unknown option --\n"},
+        {{"--blue=1"}, "unknown option --blue=1\n"},
     };
     for (const BadCase& c : cases) {
         Outcome run = Config(c.args);
@@ -139,10 +145,14 @@ TEST_F(ConfigCommand, SaysSoWhenTheColourCannotBeSaved) {
 }
 
 TEST_F(ConfigCommand, HelpPrintsTheUsage) {
-    Outcome run = Config({"--help"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.out.find("usage: quorlend config [--blue B --green G --red R]"),
-              std::string::npos);
+    const std::vector<std::string> cases[] = {{"--help"}, {"-h"}, {"--red", "1", "-h"}};
+    for (const std::vector<std::string>& args : cases) {
+        Outcome run = Config(args);
+        EXPECT_EQ(run.status, 0) << args.back();
+        EXPECT_EQ(run.out.find("usage: quorlend config [--blue B --green G --red R]"), 0u)
+            << run.out;
+        EXPECT_FALSE(fs::exists(FilePath())) << args.back();
+    }
 }
 
 } // namespace

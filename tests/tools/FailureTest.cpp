@@ -70,36 +70,22 @@ const FailureCase failureCases[] = {
 
 class Failures : public ToolTest {
 protected:
-    Failures() {
-        paths_ = {{"@bin", Archive("sample.bin", MakeSampleBinArchive())},
-                  {"@junk", Archive("junk.txt", Bytes(400, 'j'))},
-                  {"@tiny", Archive("tiny.dat", {'t'})},
-                  {"@missing", root_.PathOf("missing.bin")},
-                  {"@file", Archive("file", {'f'})},
-                  {"@dir", root_.PathOf("run")}};
-    }
-    std::string Resolve(std::string text) const {
-        for (const auto& [marker, path] : paths_)
-            for (size_t at; (at = text.find(marker)) != std::string::npos;)
-                text.replace(at, marker.size(), path);
-        return text;
-    }
-    std::vector<std::pair<std::string, std::string>> paths_;
+    const std::string bin_ = Archive("sample.bin", MakeSampleBinArchive());
+    const PathMarkers paths_{{{"@bin", bin_},
+                              {"@junk", Archive("junk.txt", Bytes(400, 'j'))},
+                              {"@tiny", Archive("tiny.dat", {'t'})},
+                              {"@missing", root_.PathOf("missing.bin")},
+                              {"@file", Archive("file", {'f'})},
+                              {"@dir", root_.PathOf("run")}}};
 };
 
 TEST_F(Failures, EachFailureHasItsStatusAndMessageAndWritesNothing) {
     for (const FailureCase& c : failureCases) {
-        std::vector<std::string> args;
-        std::string shown;
-        for (const std::string& a : c.args) {
-            args.push_back(Resolve(a));
-            shown += " " + a;
-        }
-        SCOPED_TRACE("quorlend" + shown);
+        SCOPED_TRACE(CommandText(c.args));
         Tree before = TreeUnder(root_.path());
-        ToolRun run = Run(args);
+        ToolRun run = Run(paths_.In(c.args));
         EXPECT_EQ(run.status, c.status);
-        std::string err = Resolve(c.err);
+        std::string err = paths_.In(c.err);
         if (c.prefix)
             EXPECT_EQ(run.err.substr(0, err.size()), err) << run.err;
         else
@@ -138,7 +124,7 @@ TEST_F(Failures, AnUnreadableArchiveIsReportedInTheSystemsWords) {
             GTEST_SKIP() << "root reads any file, and there is no " << setpriv;
         wrapper = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
     }
-    const std::string archive = paths_[0].second;
+    const std::string archive = bin_;
     ASSERT_EQ(::chmod(archive.c_str(), 0), 0);
     ::chmod(root_.path().c_str(), 0755); // the run folder's parent, for that user
     ::chmod(InRun().c_str(), 0777);

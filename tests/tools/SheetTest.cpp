@@ -298,19 +298,13 @@ struct SheetFailure {
 
 TEST_F(ToolTest, SheetFailuresHaveTheirStatusAndMessageAndWriteNothing) {
     std::filesystem::create_directory(root_.PathOf("folder.bin"));
-    const std::vector<std::pair<std::string, std::string>> paths = {
+    const PathMarkers paths({
         {"@bin", Archive("sheet.bin", MakeSheetBinArchive())},
         {"@sounds", Archive("sounds.vaf", WriteVafArchive({MakeToneWav(800), Text("a note\n")}))},
         {"@junk", Archive("junk.txt", Bytes(400, 'j'))},
         {"@missing", root_.PathOf("missing.bin")},
         {"@folder", root_.PathOf("folder.bin")},
-    };
-    auto resolve = [&](std::string text) {
-        for (const auto& [marker, path] : paths)
-            for (size_t at; (at = text.find(marker)) != std::string::npos;)
-                text.replace(at, marker.size(), path);
-        return text;
-    };
+    });
     const std::string usage = SheetUsage;
     const SheetFailure cases[] = {
         {{"sheet"}, 2, "quorlend: sheet needs an archive\n" + usage},
@@ -339,17 +333,11 @@ TEST_F(ToolTest, SheetFailuresHaveTheirStatusAndMessageAndWriteNothing) {
          "quorlend: cannot write 'no/such/s.png': No such file or directory\n"},
     };
     for (const SheetFailure& c : cases) {
-        std::vector<std::string> args;
-        std::string shown;
-        for (const std::string& a : c.args) {
-            args.push_back(resolve(a));
-            shown += " " + a;
-        }
-        SCOPED_TRACE("quorlend" + shown);
+        SCOPED_TRACE(CommandText(c.args));
         const Tree before = TreeUnder(root_.path());
-        ToolRun run = Run(args);
+        ToolRun run = Run(paths.In(c.args));
         EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.err, resolve(c.err));
+        EXPECT_EQ(run.err, paths.In(c.err));
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(TreeDifference(TreeUnder(root_.path()), before), "");
     }

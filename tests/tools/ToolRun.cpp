@@ -36,6 +36,27 @@ private:
 
 } // namespace
 
+std::string PathMarkers::In(std::string text) const {
+    for (const auto& [marker, path] : paths_)
+        for (size_t at; (at = text.find(marker)) != std::string::npos;)
+            text.replace(at, marker.size(), path);
+    return text;
+}
+
+std::vector<std::string> PathMarkers::In(const std::vector<std::string>& args) const {
+    std::vector<std::string> resolved;
+    for (const std::string& arg : args)
+        resolved.push_back(In(arg));
+    return resolved;
+}
+
+std::string CommandText(const std::vector<std::string>& args) {
+    std::string text = "quorlend";
+    for (const std::string& arg : args)
+        text += " " + arg;
+    return text;
+}
+
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& folder,
                 const std::string& configHome, const std::vector<std::string>& wrapper) {
     TempDir capture;

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorlend::testing {
@@ -23,6 +24,22 @@ struct ToolRun {
 // after them) when one is given.
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& folder,
                 const std::string& configHome, const std::vector<std::string>& wrapper = {});
+
+// The paths that a table of cases names by marker ("@bin"), put in place of
+// each marker in a text or in a command line.
+class PathMarkers {
+public:
+    explicit PathMarkers(std::vector<std::pair<std::string, std::string>> paths)
+        : paths_(std::move(paths)) {}
+    std::string In(std::string text) const;
+    std::vector<std::string> In(const std::vector<std::string>& args) const;
+
+private:
+    std::vector<std::pair<std::string, std::string>> paths_;
+};
+
+// "quorlend A B", as a trace names a case's run.
+std::string CommandText(const std::vector<std::string>& args);
 
 // A file's bytes as a string (empty when it cannot be read).
 std::string FileText(const std::string& path);
