@@ -39,8 +39,9 @@ using ClassifyMemberFn = Result (*)(const ArchiveFile& file, const ArchiveEntry&
 
 // What a kind's step gets from the extraction frame: the open archive, the
 // entry table (read only), the index of the member wanted, the settings the
-// decoding takes, the index's chain keep (SMSSM; null for none) and where a
-// failing step says why.
+// decoding takes, the index's chain keep (for a kind whose row says
+// keepsBetweenExtractions; null for the others) and where a failing step
+// says why.
 struct MemberSource {
     const ArchiveFile& file;
     const ArchiveEntry* entries;
@@ -69,6 +70,7 @@ struct ArchiveKindInfo {
     ProbeFn probe;
     IndexFn index;
     ClassifyMemberFn classify;
+    bool keepsBetweenExtractions; // its step uses the index's keep, released with the index
     bool frameMakesBlock;
     ProduceMemberFn produce;
 };

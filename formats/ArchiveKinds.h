@@ -14,13 +14,13 @@ namespace quorlend {
 
 inline constexpr ArchiveKindInfo ArchiveKinds[] = {
     {ArchiveKind::Smssm, "SMSSM", "*.dat", "Ostrevane(SMSSM) Archive", ProbeSmssm, IndexSmssm,
-     ClassifySmssmMember, true, ComposeSmssmMember},
+     ClassifySmssmMember, true, true, ComposeSmssmMember},
     {ArchiveKind::Vaf, "VAF", "*.vaf;*.dat;*.11;*.21;*.22", "Ostrevane(VAF) Archive", ProbeVaf,
-     IndexVaf, ClassifyVafMember, true, CopyVafMember},
+     IndexVaf, ClassifyVafMember, false, true, CopyVafMember},
     {ArchiveKind::Bin, "BIN", "*.bin", "Ostrevane(BIN) Archive", ProbeBin, IndexBin,
-     ClassifyLzwMember, false, ProduceLzwMember},
+     ClassifyLzwMember, false, false, ProduceLzwMember},
     {ArchiveKind::Vct, "VCT", "*.vct", "Ostrevane(VCT) Archive", ProbeVct, IndexVct,
-     ClassifyLzwMember, false, ProduceLzwMember},
+     ClassifyLzwMember, false, false, ProduceLzwMember},
 };
 
 constexpr uint32_t ArchiveKindCount = uint32_t(sizeof ArchiveKinds / sizeof ArchiveKinds[0]);
