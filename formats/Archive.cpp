@@ -7,13 +7,16 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace quorlend {
 namespace {
 
+// Every field of the record, whatever the kind keeps in it.
+static_assert(std::has_unique_object_representations_v<ArchiveEntry>,
+              "an entry has no padding, so equal bytes are equal records");
 bool SameEntry(const ArchiveEntry& a, const ArchiveEntry& b) {
-    return a.kind == b.kind && a.baseIndex == b.baseIndex &&
-           std::memcmp(&a.info, &b.info, sizeof a.info) == 0;
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 } // namespace
@@ -65,7 +68,7 @@ Result Archive::Reindex(const IndexedFile& file) {
     if (result != ResultOk)
         return result;
     renewed_.TakeFrom(fresh);
-    listed_.chainKeep().Release();
+    listed_.ReleaseKept();
     reindexed_ = true;
     indexedFile_ = file;
     return ResultOk;

@@ -39,6 +39,8 @@ public:
     // The last SMSSM picture composed from these entries that is another's
     // base; empty for the other kinds.
     SmssmChainKeep& chainKeep() { return chainKeep_; }
+    // Drops what extraction kept of these entries; the entries stay.
+    void ReleaseKept() { chainKeep_.Release(); }
 
 private:
     friend Result BuildArchiveIndex(const char* path, ArchiveIndex& index, bool* recognised);

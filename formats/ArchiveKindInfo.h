@@ -1,6 +1,6 @@
 #pragma once
-// What every container kind supplies: a probe, an index case and the step
-// that produces one member's block. The kinds themselves are listed in
+// What every container kind supplies: a probe, an index case, the member
+// classifier and the step that produces one member's block. The kinds themselves are listed in
 // formats/ArchiveKinds.h, the only place that knows them all.
 #include "common/ArchiveFile.h"
 #include "common/FileInfo.h"
@@ -8,6 +8,7 @@
 #include "common/MemberProblem.h"
 #include "common/MovableBlock.h"
 #include "common/Result.h"
+#include "formats/MemberType.h"
 #include "formats/SmssmChainKeep.h"
 #include "payload/DecodingContext.h"
 
@@ -30,10 +31,17 @@ Result ProbeByPath(const char* path, ProbeFn probe, uint32_t* count);
 using IndexFn = Result (*)(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
                            ArchiveEntry* entries);
 
+// What member entry of the open archive holds, from its first bytes alone
+// (at most MemberSniffBytes of them, decoded for a packed member). On
+// ResultOk sets type; ResultReadError when those bytes cannot be read.
+using ClassifyMemberFn = Result (*)(const ArchiveFile& file, const ArchiveEntry& entry,
+                                    MemberType& type);
+
 // What a kind's step gets from the extraction frame: the open archive, the
 // entry table (read only), the index of the member wanted, the settings the
-// decoding takes, the index's chain keep (SMSSM; null for none) and where a
-// failing step says why.
+// decoding takes, the index's chain keep (for a kind whose row says
+// keepsBetweenExtractions; null for the others) and where a failing step
+// says why.
 struct MemberSource {
     const ArchiveFile& file;
     const ArchiveEntry* entries;
@@ -61,6 +69,8 @@ struct ArchiveKindInfo {
     const char* title;      // the host's description of such files
     ProbeFn probe;
     IndexFn index;
+    ClassifyMemberFn classify;
+    bool keepsBetweenExtractions; // its step uses the index's keep, released with the index
     bool frameMakesBlock;
     ProduceMemberFn produce;
 };

@@ -13,14 +13,14 @@
 namespace quorlend {
 
 inline constexpr ArchiveKindInfo ArchiveKinds[] = {
-    {ArchiveKind::Smssm, "SMSSM", "*.dat", "Ostrevane(SMSSM) Archive", ProbeSmssm, IndexSmssm, true,
-     ComposeSmssmMember},
+    {ArchiveKind::Smssm, "SMSSM", "*.dat", "Ostrevane(SMSSM) Archive", ProbeSmssm, IndexSmssm,
+     ClassifySmssmMember, true, true, ComposeSmssmMember},
     {ArchiveKind::Vaf, "VAF", "*.vaf;*.dat;*.11;*.21;*.22", "Ostrevane(VAF) Archive", ProbeVaf,
-     IndexVaf, true, CopyVafMember},
-    {ArchiveKind::Bin, "BIN", "*.bin", "Ostrevane(BIN) Archive", ProbeBin, IndexBin, false,
-     ProduceLzwMember},
-    {ArchiveKind::Vct, "VCT", "*.vct", "Ostrevane(VCT) Archive", ProbeVct, IndexVct, false,
-     ProduceLzwMember},
+     IndexVaf, ClassifyVafMember, false, true, CopyVafMember},
+    {ArchiveKind::Bin, "BIN", "*.bin", "Ostrevane(BIN) Archive", ProbeBin, IndexBin,
+     ClassifyLzwMember, false, false, ProduceLzwMember},
+    {ArchiveKind::Vct, "VCT", "*.vct", "Ostrevane(VCT) Archive", ProbeVct, IndexVct,
+     ClassifyLzwMember, false, false, ProduceLzwMember},
 };
 
 constexpr uint32_t ArchiveKindCount = uint32_t(sizeof ArchiveKinds / sizeof ArchiveKinds[0]);

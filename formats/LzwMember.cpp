@@ -1,8 +1,10 @@
 #include "formats/LzwMember.h"
 
 #include "common/BmpFile.h"
+#include "common/ByteOrder.h"
 #include "payload/DiffToBmp.h"
 #include "payload/LzwDecoder.h"
+#include "payload/LzwFormat.h"
 #include "payload/LzwPeek.h"
 
 namespace quorlend {
@@ -25,6 +27,35 @@ Result DeliveredLzwSize(const ArchiveFile& file, uint32_t position, uint32_t com
     deliveredSize = IsDiffImage(decoded, declaredSize) && DiffBmpFileSize(decoded, bmpSize)
                         ? bmpSize
                         : declaredSize;
+    return ResultOk;
+}
+
+Result ClassifyLzwMember(const ArchiveFile& file, const ArchiveEntry& entry, MemberType& type) {
+    static_assert(MemberSniffBytes <= LzwPeekMaxBytes, "the peek gives what is sniffed");
+    const FileInfo& info = entry.info;
+    // Extraction converts a DIFF image by the size the member declares, as
+    // the listing does; a head that cannot be read declares nothing.
+    uint8_t head[LzwAcpHeaderSize] = {};
+    uint32_t declared = 0;
+    if (file.ReadAt(info.position, head, LzwPlainHeaderSize) == ResultOk) {
+        declared = LoadLe32(head);
+        if (declared == AcpFormTag)
+            declared = file.ReadAt(info.position, head, LzwAcpHeaderSize) == ResultOk
+                           ? LoadBe32(head + 4)
+                           : 0;
+    }
+    uint8_t first[MemberSniffBytes] = {};
+    uint32_t decoded = 0;
+    Result result =
+        PeekMember(file, info.position, info.compsize, MemberSniffBytes, first, decoded);
+    if (result == ResultReadError)
+        return result;
+    if (result != ResultOk)
+        type = MemberType::Data; // nothing decodes
+    else if (IsDiffImage(first, declared))
+        type = MemberType::DiffSprite;
+    else
+        type = ClassifyPlainBytes(first, decoded);
     return ResultOk;
 }
 

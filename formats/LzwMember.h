@@ -13,6 +13,11 @@ namespace quorlend {
 Result DeliveredLzwSize(const ArchiveFile& file, uint32_t position, uint32_t compressedSize,
                         uint32_t declaredSize, uint32_t& deliveredSize);
 
+// A packed member by its first decoded bytes; a DIFF image by the size it
+// declares, as extraction converts it. A member whose head cannot be read
+// declares nothing, and one whose first bytes do not decode is Data.
+Result ClassifyLzwMember(const ArchiveFile& file, const ArchiveEntry& entry, MemberType& type);
+
 // Decodes the entry's compsize stored bytes at its position, all the member
 // declares, and leaves the decoder's block in `block`. When the context has a
 // paint mask, a DIFF image also fills it (the block is the same); any other

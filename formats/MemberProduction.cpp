@@ -40,8 +40,8 @@ Result ProduceMember(const char* path, ArchiveIndex& index, uint32_t entryIndex,
         return ReportProblem(&why, FrameBlockProblem(entry.info), ResultNoMemory);
     if (file.Open(path) != ResultOk)
         return ReportProblem(&why, MemberProblem::CannotRead, ResultReadError);
-    const MemberSource source{
-        file, index.entries(), index.count(), entryIndex, context, &index.chainKeep(), why};
+    SmssmChainKeep* keep = kind.keepsBetweenExtractions ? &index.chainKeep() : nullptr;
+    const MemberSource source{file, index.entries(), index.count(), entryIndex, context, keep, why};
     Result result = kind.produce(source, block);
     QUORLEND_CHECK(result != ResultOk || block);
     if (result == ResultOk)

@@ -1,16 +1,11 @@
 #include "formats/MemberType.h"
 
-#include "common/ByteOrder.h"
-#include "payload/DiffToBmp.h"
-#include "payload/LzwFormat.h"
-#include "payload/LzwPeek.h"
+#include "formats/ArchiveKinds.h"
 
 #include <cstring>
 
 namespace quorlend {
 namespace {
-
-constexpr uint32_t SniffBytes = 32;
 
 // Text has no control characters but tab, line breaks and the page break;
 // bytes from 0x80 up are code page 932's and pass.
@@ -52,52 +47,13 @@ MemberType ClassifyPlainBytes(const uint8_t* bytes, uint32_t size) {
         return MemberType::Bmp;
     if (size >= 12 && std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "WAVE", 4) == 0)
         return MemberType::Wav;
-    return LooksLikeText(bytes, size < SniffBytes ? size : SniffBytes) ? MemberType::Text
-                                                                       : MemberType::Data;
+    return LooksLikeText(bytes, size < MemberSniffBytes ? size : MemberSniffBytes)
+               ? MemberType::Text
+               : MemberType::Data;
 }
 
 Result ClassifyMember(const ArchiveFile& file, const ArchiveEntry& entry, MemberType& type) {
-    const FileInfo& info = entry.info;
-    uint8_t first[SniffBytes] = {};
-    switch (entry.kind) {
-    case ArchiveKind::Smssm:
-        type = MemberType::Picture;
-        return ResultOk;
-    case ArchiveKind::Vaf: {
-        const uint32_t size = info.filesize < SniffBytes ? info.filesize : SniffBytes;
-        if (size != 0 && file.ReadAt(info.position, first, size) != ResultOk)
-            return ResultReadError;
-        type = ClassifyPlainBytes(first, size);
-        return ResultOk;
-    }
-    case ArchiveKind::Bin:
-    case ArchiveKind::Vct:
-    case ArchiveKind::Count:
-        break;
-    }
-    static_assert(SniffBytes <= LzwPeekMaxBytes, "the peek gives what is sniffed");
-    // Extraction converts a DIFF image by the size the member declares, as
-    // the listing does; a head that cannot be read declares nothing.
-    uint8_t head[LzwAcpHeaderSize] = {};
-    uint32_t declared = 0;
-    if (file.ReadAt(info.position, head, LzwPlainHeaderSize) == ResultOk) {
-        declared = LoadLe32(head);
-        if (declared == AcpFormTag)
-            declared = file.ReadAt(info.position, head, LzwAcpHeaderSize) == ResultOk
-                           ? LoadBe32(head + 4)
-                           : 0;
-    }
-    uint32_t decoded = 0;
-    Result result = PeekMember(file, info.position, info.compsize, SniffBytes, first, decoded);
-    if (result == ResultReadError)
-        return result;
-    if (result != ResultOk)
-        type = MemberType::Data; // nothing decodes
-    else if (IsDiffImage(first, declared))
-        type = MemberType::DiffSprite;
-    else
-        type = ClassifyPlainBytes(first, decoded);
-    return ResultOk;
+    return KindInfo(entry.kind).classify(file, entry, type);
 }
 
 } // namespace quorlend

@@ -1,6 +1,7 @@
 #pragma once
-// What a member holds, as a listing tells people: told from the kind and the
-// member's first bytes (decoded, for the LZW kinds), never from more.
+// What a member holds, as a listing tells people: told by its kind's
+// classifier from the member's first bytes (decoded, for the LZW kinds),
+// never from more.
 #include "common/ArchiveFile.h"
 #include "common/FileInfo.h"
 #include "common/Result.h"
@@ -8,6 +9,9 @@
 #include <cstdint>
 
 namespace quorlend {
+
+// The most first bytes a classifier reads (or decodes) of a member.
+constexpr uint32_t MemberSniffBytes = 32;
 
 enum class MemberType : uint32_t {
     Picture,    // an SMSSM picture, delivered as a BMP file
@@ -26,9 +30,9 @@ constexpr bool IsConvertedPicture(MemberType type) {
     return type == MemberType::Picture || type == MemberType::DiffSprite;
 }
 
-// The type of member entry of an archive of that kind, open in file.
-// ResultReadError when its first bytes cannot be read; a member whose first
-// bytes do not decode is Data.
+// The type of member entry of an archive of that kind, open in file, as the
+// kind's row classifies it. ResultReadError when its first bytes cannot be
+// read; a member whose first bytes do not decode is Data.
 Result ClassifyMember(const ArchiveFile& file, const ArchiveEntry& entry, MemberType& type);
 
 // The type of bytes[0..size) that a member delivers as they are: the first

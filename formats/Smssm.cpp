@@ -203,6 +203,12 @@ Result ComposeSmssmEntry(uint8_t* bmpFile, uint32_t bmpLength, uint32_t entryInd
     return ResultOk;
 }
 
+Result ClassifySmssmMember(const ArchiveFile& /*file*/, const ArchiveEntry& /*entry*/,
+                           MemberType& type) {
+    type = MemberType::Picture;
+    return ResultOk;
+}
+
 Result ComposeSmssmMember(const MemberSource& source, MovableBlock& block) {
     return ComposeSmssmEntry(block.bytes(), block.size(), source.entryIndex, source.entries,
                              source.entryCount, source.file, source.chainKeep, &source.problem);

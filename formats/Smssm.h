@@ -26,6 +26,8 @@ Result ComposeSmssmEntry(uint8_t* bmpFile, uint32_t bmpLength, uint32_t entryInd
                          const ArchiveFile& archiveFile, SmssmChainKeep* keep = nullptr,
                          MemberProblem* problem = nullptr);
 // The extraction step: the member into the frame's block of its filesize.
+// Every SMSSM member is a picture.
+Result ClassifySmssmMember(const ArchiveFile& file, const ArchiveEntry& entry, MemberType& type);
 Result ComposeSmssmMember(const MemberSource& source, MovableBlock& block);
 
 } // namespace quorlend

@@ -75,6 +75,16 @@ Result IndexVaf(const ArchiveFile& file, uint32_t /*archiveSize*/, uint32_t coun
     return ResultOk;
 }
 
+Result ClassifyVafMember(const ArchiveFile& file, const ArchiveEntry& entry, MemberType& type) {
+    const FileInfo& info = entry.info;
+    uint8_t first[MemberSniffBytes] = {};
+    const uint32_t size = info.filesize < MemberSniffBytes ? info.filesize : MemberSniffBytes;
+    if (size != 0 && file.ReadAt(info.position, first, size) != ResultOk)
+        return ResultReadError;
+    type = ClassifyPlainBytes(first, size);
+    return ResultOk;
+}
+
 Result CopyVafMember(const MemberSource& source, MovableBlock& block) {
     const FileInfo& info = source.info();
     Result result = source.file.ReadAt(info.position, block.bytes(), info.filesize);

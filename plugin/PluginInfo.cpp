@@ -1,14 +1,10 @@
 #include "plugin/PluginInfo.h"
 
-#include "formats/ArchiveKinds.h"
-
 namespace quorlend {
 namespace {
 
 constexpr const char* InterfaceVersion = "00AM";
 constexpr const char* PluginDescription = "Ostrevane Archive Extractor by the Quorlend developers";
-
-static_assert(PluginInfoCount == 2 + 2 * ArchiveKindCount, "a mask and a title per kind");
 
 } // namespace
 

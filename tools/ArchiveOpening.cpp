@@ -1,5 +1,6 @@
 #include "tools/ArchiveOpening.h"
 
+#include "tools/KindNames.h"
 #include "tools/ShownText.h"
 
 #include <cerrno>
@@ -48,10 +49,12 @@ OpenOutcome OpenArchiveOrSayWhy(const std::string& path, Archive& archive, Conso
     // Every probe declining, also for want of bytes to read (a file too
     // short for any header), means the file is of no kind the tool knows.
     if (!recognised) {
+        // The article suits the first kind's name as it is read aloud.
+        const std::string noKind = "not an " + KnownKindNames() + " archive";
         if (noArchive == NoArchive::IsSkipped)
-            say("skipping " + QuotedText(path) + ": not an SMSSM, VAF, BIN or VCT archive");
+            say("skipping " + QuotedText(path) + ": " + noKind);
         else if (noArchive == NoArchive::IsAnError)
-            say(QuotedText(path) + " is not an SMSSM, VAF, BIN or VCT archive");
+            say(QuotedText(path) + " is " + noKind);
         return OpenOutcome::NoArchive;
     }
     if (result != ResultOk) {
