@@ -34,6 +34,11 @@ bool FittingBmpFileSize(uint32_t width, uint32_t height, uint16_t bitCount, uint
     default:
         break;
     }
+    // The rows' own rule must not wrap either (4-bit rows of 2^30 pixels or
+    // more do, in width * 4), or the stride the rows are drawn with is not
+    // the one the size counts.
+    if (stride != BmpRowStride(width, bitCount))
+        return false;
     const uint64_t whole = stride * height + BmpHeaderSize; // < 2^34 * 2^31
     if (whole > 0xFFFFFFFFu)
         return false;

@@ -199,6 +199,7 @@ TEST(DiffToBmp, PicturesNoBmpCanHoldFail) {
         {"a stride that wraps to 0", 0x40000000, 3, 32},
         {"a stride that wraps to 4", 0x40000001, 1, 32},
         {"a 24-bit stride that wraps to 4", 0x55555556, 1, 24},
+        {"4-bit rows whose bit count wraps", 0x46464944, 2, 4},
         {"a negative width", 0xFFFFFFE0, 1, 32},
         {"a negative height", 4, 0xFFFFFFFF, 32},
         {"a negative width of no bit count the rows know", 0x80000000, 1, 15},
