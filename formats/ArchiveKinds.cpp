@@ -30,6 +30,11 @@ Result ProbeArchive(const char* path, uint32_t* count, const ArchiveKindInfo** k
     return ProbeArchive(window, count, kind);
 }
 
+bool IsKnownArchive(const char* path) {
+    const ArchiveKindInfo* kind = nullptr;
+    return ProbeArchive(path, nullptr, &kind) == ResultOk;
+}
+
 Result ProbeArchive(FileWindow& window, uint32_t* count, const ArchiveKindInfo** kind) {
     Result result = ResultUnknownFormat;
     for (const ArchiveKindInfo& candidate : ArchiveKinds) {

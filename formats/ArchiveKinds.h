@@ -57,6 +57,8 @@ const ArchiveKindInfo& KindInfo(ArchiveKind kind);
 // in *count when count is not null); otherwise the last probe's answer. The
 // file is opened once, and its bytes are read once for all the probes.
 Result ProbeArchive(const char* path, uint32_t* count, const ArchiveKindInfo** kind);
+// Whether some kind's probe recognises the file at path: the chain alone.
+bool IsKnownArchive(const char* path);
 // The same on a file already open, through one window for all the probes.
 Result ProbeArchive(FileWindow& window, uint32_t* count, const ArchiveKindInfo** kind);
 

@@ -56,12 +56,6 @@ void ReleaseArchiveCache() {
 
 namespace {
 
-// The probe chain on its own, where no index is to be built.
-bool IsArchive(const PathChar* path) {
-    const ArchiveKindInfo* kind = nullptr;
-    return ProbeArchive(path, nullptr, &kind) == ResultOk;
-}
-
 // An index build's answer as an archive call gives it: a file of no kind is
 // an unknown format, whatever its last probe said.
 Result AsCallResult(Result result, bool recognised) {
@@ -77,7 +71,7 @@ Result LoadArchiveIndex(const PathChar* path) {
     // probed, since a file of no kind is an unknown format.
     IndexedFile file;
     if (!file.Take(path))
-        return IsArchive(path) ? ResultReadError : ResultUnknownFormat;
+        return IsKnownArchive(path) ? ResultReadError : ResultUnknownFormat;
     ArchiveIndex index;
     bool recognised = false;
     Result result = BuildArchiveIndex(path, index, &recognised);
@@ -98,7 +92,7 @@ CacheSession::CacheSession(const PathChar* path) {
     if (!platform::TryEnterLock(archiveCache.lock)) {
         // The wait for another thread's work is time this call can probe
         // in without delaying anyone; the cache is checked once it has the lock.
-        declinedWhileWaiting_ = !IsArchive(path);
+        declinedWhileWaiting_ = !IsKnownArchive(path);
         platform::EnterLock(archiveCache.lock);
     }
     NoteCacheLockHeld(true);

@@ -18,13 +18,6 @@ using namespace quorlend;
 
 namespace {
 
-// The probe chain of IsSupported. The archive calls probe only where the
-// cache does not already describe the file (CacheSession::Use).
-bool IsArchive(const PathChar* path) {
-    const ArchiveKindInfo* kind = nullptr;
-    return ProbeArchive(path, nullptr, &kind) == ResultOk;
-}
-
 // The buffer rule of GetPluginInfo, counted in the buffer's own units: at
 // most bufferLength units with the terminator; nothing for a buffer of none.
 template <typename Unit>
@@ -99,7 +92,7 @@ extern "C" int QUORLEND_CALL GetPluginInfo(int32_t infoNumber, char* buffer, int
 
 extern "C" int QUORLEND_CALL IsSupported(const char* path, uintptr_t /*fileHead*/) {
     HostPath archive;
-    return archive.FromAnsi(path) && IsArchive(archive.get()) ? 1 : 0;
+    return archive.FromAnsi(path) && IsKnownArchive(archive.get()) ? 1 : 0;
 }
 
 extern "C" int QUORLEND_CALL GetArchiveInfo(const char* path, intptr_t /*offset*/, uint32_t flags,
@@ -145,7 +138,7 @@ extern "C" int QUORLEND_CALL GetPluginInfoW(int32_t infoNumber, uint16_t* buffer
 
 extern "C" int QUORLEND_CALL IsSupportedW(const uint16_t* path, uintptr_t /*fileHead*/) {
     HostPath archive;
-    return archive.FromWide(path) && IsArchive(archive.get()) ? 1 : 0;
+    return archive.FromWide(path) && IsKnownArchive(archive.get()) ? 1 : 0;
 }
 
 extern "C" int QUORLEND_CALL GetArchiveInfoW(const uint16_t* path, intptr_t /*offset*/,
