@@ -10,30 +10,9 @@ bool FittingBmpFileSize(uint32_t width, uint32_t height, uint16_t bitCount, uint
     constexpr uint32_t LargestSide = 0x7FFFFFFF; // the header's fields are signed
     if (width > LargestSide || height > LargestSide)
         return false;
-    // BmpRowStride's rule, in 64 bits: a width below 2^31 of at most 32 bits
-    // a pixel cannot overflow them.
-    const uint64_t w = width;
-    uint64_t stride = 0;
-    switch (bitCount) {
-    case 1:
-    case 4:
-        stride = (((w * bitCount + 7) >> 3) + 3) & ~uint64_t(3);
-        break;
-    case 8:
-        stride = (w + 3) & ~uint64_t(3);
-        break;
-    case 16:
-        stride = (2 * w + 3) & ~uint64_t(3);
-        break;
-    case 24:
-        stride = (3 * w + 3) & ~uint64_t(3);
-        break;
-    case 32:
-        stride = 4 * w;
-        break;
-    default:
-        break;
-    }
+    // The rule in 64 bits: a width below 2^31 of at most 32 bits a pixel
+    // cannot overflow them.
+    const uint64_t stride = BmpRowStrideIn<uint64_t>(width, bitCount);
     // The rows' own rule must not wrap either (4-bit rows of 2^30 pixels or
     // more do, in width * 4), or the stride the rows are drawn with is not
     // the one the size counts.

@@ -7,25 +7,32 @@ namespace quorlend {
 
 constexpr uint32_t BmpHeaderSize = 54; // BITMAPFILEHEADER + BITMAPINFOHEADER
 
-// Bytes per row of a BMP pixel area, in unsigned 32-bit arithmetic (it wraps
-// for widths the formats can state but no picture can have). 0 for bit counts
-// that BMP files of this module never carry.
-constexpr uint32_t BmpRowStride(uint32_t width, uint16_t bitCount) {
+// Bytes per row of a BMP pixel area of that width, in the arithmetic of
+// Unsigned (wrapping as it does). 0 for bit counts that BMP files of this
+// module never carry.
+template <typename Unsigned> constexpr Unsigned BmpRowStrideIn(Unsigned width, uint16_t bitCount) {
+    constexpr Unsigned whole4 = ~Unsigned(3); // rows end on 4-byte boundaries
     switch (bitCount) {
     case 1:
     case 4:
-        return (((width * bitCount + 7) >> 3) + 3) & ~3u;
+        return (((width * bitCount + 7) >> 3) + 3) & whole4;
     case 8:
-        return (width + 3) & ~3u;
+        return (width + 3) & whole4;
     case 16:
-        return (2 * width + 3) & ~3u;
+        return (2 * width + 3) & whole4;
     case 24:
-        return (3 * width + 3) & ~3u;
+        return (3 * width + 3) & whole4;
     case 32:
         return 4 * width;
     default:
         return 0;
     }
+}
+
+// The stride in unsigned 32-bit arithmetic, as member records count it (it
+// wraps for widths the formats can state but no picture can have).
+constexpr uint32_t BmpRowStride(uint32_t width, uint16_t bitCount) {
+    return BmpRowStrideIn<uint32_t>(width, bitCount);
 }
 
 // Size of a BMP file with that pixel area and the 54-byte header, wrapping
