@@ -2,7 +2,6 @@
 
 #include "common/ByteOrder.h"
 #include "formats/LzwMember.h"
-#include "payload/LzwBound.h"
 #include "payload/LzwFormat.h"
 
 #include <cstring>
@@ -78,16 +77,13 @@ Result IndexBin(const ArchiveFile& file, uint32_t /*archiveSize*/, uint32_t coun
         uint32_t declaredSize = LoadLe32(head);
         if (declaredSize == AcpFormTag)
             declaredSize = LoadBe32(head + 4);
-        // A member that declares more than its codes can produce is damaged:
-        // it is listed as empty and fails only its own extraction. One whose
-        // first bytes cannot be decoded fails the whole listing.
+        // A member that declares more than its codes can produce is listed
+        // as empty (DeliveredLzwSize); one whose first bytes cannot be
+        // decoded fails the whole listing.
         uint32_t filesize = 0;
-        const uint32_t headerSize = LzwHeaderSizeOf(LoadLe32(head));
-        if (size < headerSize || LzwCodesCanProduce(size, headerSize, declaredSize)) {
-            Result result = DeliveredLzwSize(file, offset, size, declaredSize, filesize);
-            if (result != ResultOk)
-                return result;
-        }
+        Result result = DeliveredLzwSize(file, offset, size, declaredSize, filesize);
+        if (result != ResultOk)
+            return result;
 
         ArchiveEntry& entry = entries[k];
         entry.kind = ArchiveKind::Bin;

@@ -13,8 +13,13 @@ Result DeliveredLzwSize(const ArchiveFile& file, uint32_t position, uint32_t com
                         uint32_t declaredSize, uint32_t& deliveredSize) {
     uint8_t decoded[LzwPeekMaxBytes];
     uint32_t decodedSize = 0;
+    MemberProblem problem = MemberProblem::None;
     Result result =
-        PeekMember(file, position, compressedSize, LzwPeekMaxBytes, decoded, decodedSize);
+        PeekMember(file, position, compressedSize, LzwPeekMaxBytes, decoded, decodedSize, &problem);
+    if (problem == MemberProblem::ClaimsTooMuch) {
+        deliveredSize = 0; // refused before anything is allocated for it
+        return ResultOk;
+    }
     if (result != ResultOk)
         return result;
     // Extraction decodes all the member declares and converts a DIFF image;

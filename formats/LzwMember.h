@@ -6,10 +6,12 @@ namespace quorlend {
 
 // The size extraction delivers for an LZW member that declares declaredSize
 // decoded bytes: that size, or for a DIFF image of more than 32 bytes the
-// size of the BMP file it becomes (wrapped modulo 2^32 like every BMP size).
-// Learns it from the member's first decoded bytes, read a small chunk at a
-// time. Returns the peek's result (ResultReadError, or ResultUnknownFormat
-// when nothing decodes); deliveredSize is set on ResultOk only.
+// size of the BMP file it becomes (when a BMP file can hold it), or 0 for a
+// member that declares more than its codes can produce (damaged: only its
+// own extraction fails). Learns it from the member's first decoded bytes,
+// read a small chunk at a time. Otherwise returns the peek's result
+// (ResultReadError, or ResultUnknownFormat when nothing decodes);
+// deliveredSize is set on ResultOk only.
 Result DeliveredLzwSize(const ArchiveFile& file, uint32_t position, uint32_t compressedSize,
                         uint32_t declaredSize, uint32_t& deliveredSize);
 

@@ -56,7 +56,7 @@ private:
 } // namespace
 
 Result PeekMember(const ArchiveFile& file, uint32_t position, uint32_t compressedSize, uint32_t cap,
-                  uint8_t* output, uint32_t& size) {
+                  uint8_t* output, uint32_t& size, MemberProblem* problem) {
     if (cap > LzwPeekMaxBytes)
         cap = LzwPeekMaxBytes;
     std::memset(output, 0, cap);
@@ -82,7 +82,7 @@ Result PeekMember(const ArchiveFile& file, uint32_t position, uint32_t compresse
     // A member that declares more than its codes can produce decodes to
     // nothing at any cap, as in DecodeMember.
     if (!DecodedSizeWithinReach(stored.buffer(), compressedSize, decodedSize))
-        return ResultUnknownFormat;
+        return ReportProblem(problem, MemberProblem::ClaimsTooMuch, ResultUnknownFormat);
     uint32_t n = decodedSize < cap ? decodedSize : cap;
     if (n == 0)
         return ResultUnknownFormat;
