@@ -2,7 +2,7 @@
 
 #include "common/ByteOrder.h"
 #include "formats/LzwMember.h"
-#include "payload/LzwFormat.h"
+#include "payload/LzwHeader.h"
 
 #include <cstring>
 
@@ -74,9 +74,9 @@ Result IndexBin(const ArchiveFile& file, uint32_t /*archiveSize*/, uint32_t coun
         // Both forms are listed with the size they declare. (Listing a plain
         // member by its stored size would cut its decoded bytes at that size,
         // since extraction never delivers more than the listing says.)
-        uint32_t declaredSize = LoadLe32(head);
-        if (declaredSize == AcpFormTag)
-            declaredSize = LoadBe32(head + 4);
+        LzwHeader header;
+        ParseLzwHeader(head, sizeof head, header); // 8 bytes hold either form
+        const uint32_t declaredSize = header.declaredSize;
         // A member that declares more than its codes can produce is listed
         // as empty (DeliveredLzwSize); one whose first bytes cannot be
         // decoded fails the whole listing.

@@ -3,6 +3,7 @@
 #include "common/ByteOrder.h"
 #include "formats/LzwMember.h"
 #include "payload/LzwFormat.h"
+#include "payload/LzwHeader.h"
 
 namespace quorlend {
 namespace {
@@ -22,9 +23,9 @@ Result ReadDeclaredSize(const ArchiveFile& file, uint32_t archiveSize, uint32_t 
         return ResultOk;
     if (file.ReadAt(offset, head, headBytes) != ResultOk)
         return ResultReadError;
-    declaredSize = LoadLe32(head);
-    if (declaredSize == AcpFormTag)
-        declaredSize = headBytes == LzwAcpHeaderSize ? LoadBe32(head + 4) : 0;
+    LzwHeader header;
+    if (ParseLzwHeader(head, headBytes, header))
+        declaredSize = header.declaredSize;
     return ResultOk;
 }
 
