@@ -1,8 +1,7 @@
 #include "tools/kit/OutputFolder.h"
 
-#include "platform/linux/WriteAll.h"
+#include "platform/linux/ReplaceFile.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,13 +14,6 @@ namespace quorlend::tool {
 namespace {
 
 constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-
-// Unique in this process; the process id makes it unique among runs that
-// write into the same folder at once.
-std::string TemporaryName() {
-    static std::atomic<uint32_t> serial{0};
-    return ".quorlend-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".part";
-}
 
 } // namespace
 
@@ -80,21 +72,11 @@ std::string OutputFolder::OpenInside(const OutputFolder& parent, const std::stri
 
 std::string OutputFolder::WriteFile(const std::string& name, const uint8_t* data,
                                     uint32_t size) const {
-    const std::string temporary = TemporaryName();
-    const int fd = ::openat(fd_, temporary.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return std::strerror(errno);
-    std::string why;
-    if (!platform::WriteWholeBuffer(fd, data, size))
-        why = errno != 0 ? std::strerror(errno) : "nothing written";
-    if (::close(fd) != 0 && why.empty())
-        why = std::strerror(errno);
-    if (why.empty() && ::renameat(fd_, temporary.c_str(), fd_, name.c_str()) != 0)
-        why = std::strerror(errno);
-    if (!why.empty())
-        ::unlinkat(fd_, temporary.c_str(), 0);
-    return why;
+    // Files are written as the user runs the tool: readable by all unless the
+    // umask says otherwise.
+    if (platform::ReplaceFileAt(fd_, name.c_str(), data, size, platform::Replacement{0666, false}))
+        return "";
+    return errno != 0 ? std::strerror(errno) : "nothing written";
 }
 
 } // namespace quorlend::tool
