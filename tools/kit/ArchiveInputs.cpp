@@ -32,7 +32,7 @@ void Scan(const std::string& folder, bool recursive, Reporter& reporter, Archive
     {
         FolderStream stream(folder);
         if (!stream.get()) {
-            reporter.Problem("cannot open '" + ShownText(folder) + "': " + std::strerror(errno));
+            reporter.Problem("cannot open " + QuotedText(folder) + ": " + std::strerror(errno));
             inputs.failed = true;
             return;
         }
