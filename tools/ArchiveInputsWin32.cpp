@@ -70,8 +70,12 @@ void Scan(const std::string& folder, bool recursive, Console& console, ArchiveIn
     // In the order of the names' bytes, as on Linux.
     std::sort(entries.begin(), entries.end(),
               [](const Found& a, const Found& b) { return a.name < b.name; });
-    const bool separated = folder.empty() || folder.back() == '/' || folder.back() == '\\';
-    const std::string prefix = separated ? folder : folder + "\\";
+    // The separator the folder's own name uses, "/" when it has none: the
+    // paths the tool names read as the user wrote them.
+    const bool separated = folder.empty() || IsPathSeparator(folder.back());
+    const bool backslashes =
+        folder.find('\\') != std::string::npos && folder.find('/') == std::string::npos;
+    const std::string prefix = separated ? folder : folder + (backslashes ? "\\" : "/");
     std::vector<std::string> subfolders;
     for (const Found& entry : entries) {
         const std::string path = prefix + entry.name;

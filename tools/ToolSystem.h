@@ -30,6 +30,21 @@ std::string LineEraser(size_t length);
 // The last failed system call's reason (errno, or GetLastError on Windows).
 std::string LastErrorText();
 
+// The characters that separate the names in a path.
+#if defined(_WIN32)
+constexpr char PathSeparators[] = "/\\";
+#else
+constexpr char PathSeparators[] = "/";
+#endif
+inline bool IsPathSeparator(char c) {
+    return c == '/' || (PathSeparators[1] != 0 && c == PathSeparators[1]);
+}
+
+// The name in the form in which the file system tells names apart: itself
+// on Linux; on Windows with its letters in capitals, as the system folds
+// them when it compares names.
+std::string NameAsFilesCompareIt(const std::string& utf8Name);
+
 // The cores this process may run on; at least 1.
 uint32_t CoresAvailable();
 

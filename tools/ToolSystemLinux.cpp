@@ -32,6 +32,10 @@ std::string LastErrorText() {
     return std::strerror(errno);
 }
 
+std::string NameAsFilesCompareIt(const std::string& utf8Name) {
+    return utf8Name;
+}
+
 uint32_t CoresAvailable() {
     cpu_set_t set;
     if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)

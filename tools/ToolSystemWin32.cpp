@@ -81,6 +81,22 @@ std::string LineEraser(size_t length) {
 
 std::string LastErrorText() {
     const DWORD error = GetLastError();
+    // The reasons users meet most, in the words the tool uses on Linux, so
+    // that its messages read the same on both.
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return "No such file or directory";
+    case ERROR_ACCESS_DENIED:
+        return "Permission denied";
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+        return "File exists";
+    case ERROR_DIRECTORY:
+        return "Not a directory";
+    default:
+        break;
+    }
     wchar_t* text = nullptr;
     const DWORD units = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -101,6 +117,21 @@ std::string LastErrorText() {
            (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
         message.pop_back();
     return message.empty() ? "Windows error " + std::to_string(error) : message;
+}
+
+std::string NameAsFilesCompareIt(const std::string& utf8Name) {
+    std::wstring wide = Utf16Of(utf8Name.data(), utf8Name.size());
+    if (!wide.empty())
+        CharUpperBuffW(&wide[0], DWORD(wide.size()));
+    std::string folded;
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0,
+                                          nullptr, nullptr);
+    if (bytes <= 0)
+        return utf8Name;
+    folded.resize(size_t(bytes));
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), &folded[0], bytes, nullptr,
+                        nullptr);
+    return folded;
 }
 
 uint32_t CoresAvailable() {
