@@ -42,9 +42,9 @@ struct Found {
     uint64_t size;
 };
 
-void Scan(const std::string& folder, bool recursive, Console& console, ArchiveInputs& inputs) {
+void Scan(const std::string& folder, bool recursive, Reporter& reporter, ArchiveInputs& inputs) {
     auto cannot = [&] {
-        console.Error("cannot open '" + ShownText(folder) + "': " + LastErrorText());
+        reporter.Problem("cannot open " + QuotedText(folder) + ": " + LastErrorText());
         inputs.failed = true;
     };
     platform::WidePath wide(folder.c_str());
@@ -88,13 +88,13 @@ void Scan(const std::string& folder, bool recursive, Console& console, ArchiveIn
         inputs.files.push_back({path, true, entry.size});
     }
     for (const std::string& subfolder : subfolders)
-        Scan(subfolder, recursive, console, inputs);
+        Scan(subfolder, recursive, reporter, inputs);
 }
 
 } // namespace
 
 ArchiveInputs FindArchiveInputs(const std::vector<std::string>& paths, bool recursive,
-                                Console& console) {
+                                Reporter& reporter) {
     ArchiveInputs inputs;
     for (const std::string& path : paths) {
         platform::WidePath wide(path.c_str());
@@ -103,7 +103,7 @@ ArchiveInputs FindArchiveInputs(const std::vector<std::string>& paths, bool recu
             wide.get() && GetFileAttributesExW(wide.get(), GetFileExInfoStandard, &data);
         if (known && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
             inputs.anyFolder = true;
-            Scan(path, recursive, console, inputs);
+            Scan(path, recursive, reporter, inputs);
         } else {
             // Opening it says why it cannot be read, if it cannot.
             const uint64_t size =
