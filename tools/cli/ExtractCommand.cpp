@@ -11,13 +11,12 @@
 #include "tools/kit/FileNaming.h"
 #include "tools/kit/OutputFolder.h"
 #include "tools/kit/ShownText.h"
+#include "tools/kit/ToolSystem.h"
 
 #include <atomic>
 #include <cstring>
-#include <sched.h>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace quorlend::tool {
@@ -152,14 +151,6 @@ int ParseOptions(int argc, char** argv, ExtractOptions& options, bool& help) {
     return 0;
 }
 
-uint32_t CoresAvailable() {
-    cpu_set_t set;
-    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return uint32_t(CPU_COUNT(&set));
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores ? cores : 1;
-}
-
 constexpr char Help[] =
     "usage: quorlend extract [-o DIR] [--png] [-r] [-j N] [-q] [--background B,G,R]\n"
     "                        ARCHIVE|FOLDER... [--member NAME...]\n"
@@ -180,7 +171,7 @@ int RunExtractCommand(int argc, char** argv) {
     if (int status = ParseOptions(argc, argv, options, help); status != 0)
         return status;
     if (help) {
-        std::fputs(Help, stdout);
+        WriteText(stdout, Help);
         return 0;
     }
 
@@ -212,7 +203,7 @@ int RunExtractCommand(int argc, char** argv) {
     settings.listFiles = !options.quiet;
     settings.notes = !options.quiet;
 
-    const bool progressShown = !options.quiet && ::isatty(STDERR_FILENO);
+    const bool progressShown = !options.quiet && IsTerminal(stderr);
     std::atomic<bool> anyFailed{false};
     ExtractTally tally;
     {
