@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -56,11 +55,17 @@ const ArchiveKindInfo* KindOf(testing::TempDir& dir, const std::string& fileName
 // The kind names of the probe test's table: `ProbeKind Name{"Name", ...}`.
 std::set<std::string> ProbeTestKinds() {
     const std::string text = SourceText("tests/formats/ProbeTest.cpp");
-    const std::regex row("ProbeKind\\s+\\w+\\s*\\{\\s*\"(\\w+)\"");
+    const std::string key = "ProbeKind ";
     std::set<std::string> kinds;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), row);
-         it != std::sregex_iterator(); ++it)
-        kinds.insert(Lower((*it)[1].str()));
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        const size_t open = text.find("{\"", at);
+        const size_t line = text.find('\n', at);
+        if (open == std::string::npos || open > line)
+            continue; // not a row: the struct, or a use
+        const size_t close = text.find('"', open + 2);
+        if (close != std::string::npos)
+            kinds.insert(Lower(text.substr(open + 2, close - open - 2)));
+    }
     return kinds;
 }
 
