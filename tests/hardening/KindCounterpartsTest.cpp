@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -52,19 +53,31 @@ const ArchiveKindInfo* KindOf(testing::TempDir& dir, const std::string& fileName
     return ProbeArchive(path.c_str(), nullptr, &kind) == ResultOk ? kind : nullptr;
 }
 
-// The kind names of the probe test's table: `ProbeKind Name{"Name", ...}`.
+// The kind names of the probe test's table: `ProbeKind Name{"Name", ...}`,
+// the name's string on the same line or the next.
 std::set<std::string> ProbeTestKinds() {
     const std::string text = SourceText("tests/formats/ProbeTest.cpp");
     const std::string key = "ProbeKind ";
+    const auto skipSpace = [&](size_t at) {
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+            ++at;
+        return at;
+    };
     std::set<std::string> kinds;
     for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
-        const size_t open = text.find("{\"", at);
-        const size_t line = text.find('\n', at);
-        if (open == std::string::npos || open > line)
+        size_t p = at + key.size();
+        while (p < text.size() &&
+               (std::isalnum(static_cast<unsigned char>(text[p])) || text[p] == '_'))
+            ++p;
+        p = skipSpace(p);
+        if (p >= text.size() || text[p] != '{')
             continue; // not a row: the struct, or a use
-        const size_t close = text.find('"', open + 2);
+        p = skipSpace(p + 1);
+        if (p >= text.size() || text[p] != '"')
+            continue;
+        const size_t close = text.find('"', p + 1);
         if (close != std::string::npos)
-            kinds.insert(Lower(text.substr(open + 2, close - open - 2)));
+            kinds.insert(Lower(text.substr(p + 1, close - p - 1)));
     }
     return kinds;
 }
