@@ -33,9 +33,18 @@ bool IndexBlockBytes(uint32_t count, uint32_t stateBytes, uint32_t* stateOffset,
 
 } // namespace
 
-void ArchiveIndex::Release() {
+void DestroyKindState(KindState* state) {
+    if (state)
+        state->~KindState();
+}
+
+void ArchiveIndex::ReleaseKept() {
     if (state_)
-        state_->~KindState();
+        state_->ReleaseKept();
+}
+
+void ArchiveIndex::Release() {
+    DestroyKindState(state_);
     state_ = nullptr;
     platform::FreeFixed(entries_);
     entries_ = nullptr;

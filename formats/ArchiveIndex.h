@@ -43,10 +43,7 @@ public:
     // The member that member entryIndex is drawn on, as the kind says.
     int32_t DrawnOn(uint32_t entryIndex) const;
     // Drops what extraction kept of these entries; the entries stay.
-    void ReleaseKept() {
-        if (state_)
-            state_->ReleaseKept();
-    }
+    void ReleaseKept();
 
 private:
     friend Result BuildArchiveIndex(const char* path, ArchiveIndex& index, bool* recognised);

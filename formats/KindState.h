@@ -25,6 +25,11 @@ public:
     virtual void ReleaseKept() = 0;
 };
 
+// Destroys a state an index step made (its space stays the caller's). Out of
+// line, like ArchiveIndex::ReleaseKept, so that the virtual calls are made
+// in the module's own code, which is built without type information.
+void DestroyKindState(KindState* state);
+
 // The space an index step may make its state in.
 class KindStateSpace {
 public:

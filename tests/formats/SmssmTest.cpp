@@ -83,7 +83,7 @@ Result IndexWithState(const ArchiveFile& file, uint32_t size, uint32_t count, Ar
         if (bases)
             for (uint32_t k = 0; k < count; ++k)
                 bases->push_back(SmssmBaseOf(state.made(), k));
-        state.made()->~KindState();
+        DestroyKindState(state.made());
     }
     return result;
 }
