@@ -1,11 +1,13 @@
 // quorlend: lists, describes and extracts SMSSM, VAF, BIN and VCT archives
-// through the project's archive library, several archives at once.
+// through the project's archive library, several archives at once, and
+// mounts them as folders.
 #include "tools/ConfigCommand.h"
 #include "tools/ExtractCommand.h"
 #include "tools/InfoCommand.h"
 #include "tools/ListCommand.h"
 #include "tools/SheetCommand.h"
 #include "tools/UsageError.h"
+#include "tools/mount/MountCommand.h"
 
 #include <cstdio>
 #include <cstring>
@@ -38,6 +40,10 @@ constexpr Command Commands[] = {
      tool::RunExtractCommand},
     {"sheet", "ARCHIVE -o SHEET.png",
      "  draws every picture of the archive as a labelled thumbnail on one PNG\n", RunSheetCommand},
+    {"mount", "[-f] [-o OPTIONS] ARCHIVE|FOLDER MOUNTPOINT",
+     "  shows the archive, or the folder with its archives, as read-only folders\n"
+     "  of files named as extract names them; fusermount3 -u MOUNTPOINT unmounts\n",
+     mount::RunMountCommand},
     {"config", "[--blue B --green G --red R]",
      "  prints or sets the background colour that DIFF sprites are laid on\n", RunConfigCommand},
 };
