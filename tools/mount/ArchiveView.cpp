@@ -97,6 +97,11 @@ uint64_t ArchiveView::SizeOf(const MemberFile& file) {
     return archive_.entries()[file.entryIndex].info.filesize;
 }
 
+bool ArchiveView::ListedAsEmpty(const MemberFile& file) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ListedEmpty(archive_.entries()[file.entryIndex].info);
+}
+
 bool ArchiveView::SizeNeedsMaking(const MemberFile& file) {
     if (!settings_.pictures.png || !tool::MayBecomePng(file.type))
         return false;
@@ -129,7 +134,7 @@ int ArchiveView::MakeLocked(const MemberFile& file, MemberBytes& bytes) {
         if (reported_.insert(file.entryIndex).second)
             LogLine("cannot read " + tool::QuotedText(file.name) + " from " +
                     tool::QuotedText(path_) + ": " + tool::MemberFailureText(result, problem));
-        return result == ResultNoMemory ? -ENOMEM : -EIO;
+        return -EIO; // also for a member too large to have memory for: it is damaged
     }
     if (made->file.png)
         made->file.delivered.Free(); // the PNG file is what is served

@@ -52,11 +52,14 @@ public:
     // cache). A member that cannot be made keeps its listed size.
     uint64_t SizeOf(const MemberFile& file);
 
+    // Whether the index lists the member as empty; such a member may still
+    // fail to be made (its stream claims more than its codes hold).
+    bool ListedAsEmpty(const MemberFile& file);
     // Whether SizeOf would make the member (a PNG file not made yet).
     bool SizeNeedsMaking(const MemberFile& file);
 
-    // The member's bytes, from the cache or made now; 0 or -EIO (said once
-    // per member in the log) or -ENOMEM.
+    // The member's bytes, from the cache or made now; 0, or -EIO (said once
+    // per member in the log) when it cannot be made.
     int Make(const MemberFile& file, MemberBytes& bytes);
 
     const std::string& path() const { return path_; }

@@ -109,6 +109,9 @@ int Open(const char* path, fuse_file_info* info) {
     case TreeNode::Kind::Member:
         file->view = node.view;
         file->member = node.member;
+        // The kernel reads nothing of a file of size 0: a member listed
+        // empty is read through, so that one that cannot be made says so.
+        info->direct_io = node.view->ListedAsEmpty(*node.member);
         break;
     default:
         return -EISDIR;
