@@ -92,6 +92,32 @@ bool ReadCacheSize(const std::string& text, uint64_t& bytes) {
     return bytes >= (1ull << 20);
 }
 
+// FUSE splits -o lists at commas; the two inside "background=B,G,R" are
+// kept in the value by escaping them as FUSE reads them ("\,").
+std::string WithColourCommasKept(const std::string& list) {
+    std::string out;
+    size_t at = 0;
+    for (size_t found; (found = list.find("background=", at)) != std::string::npos;) {
+        if (found != 0 && list[found - 1] != ',') { // "xbackground=": not the option
+            out += list.substr(at, found + 1 - at);
+            at = found + 1;
+            continue;
+        }
+        size_t end = found + std::strlen("background=");
+        out += list.substr(at, end - at);
+        for (int commas = 0; end < list.size(); ++end) {
+            if (list[end] == ',') {
+                if (++commas > 2)
+                    break;
+                out += "\\";
+            }
+            out += list[end];
+        }
+        at = end;
+    }
+    return out + list.substr(at);
+}
+
 std::string ValueOf(const char* argument) {
     const char* equals = std::strchr(argument, '=');
     return equals ? equals + 1 : "";
@@ -191,9 +217,15 @@ int RunMountCommand(int argc, char** argv) {
         fuse_opt_add_arg(&fuseArgs.args, "-oro,fsname=quorlend,subtype=quorlend,"
                                          "default_permissions") != 0)
         return 1;
-    for (int k = 1; k < argc; ++k)
-        if (fuse_opt_add_arg(&fuseArgs.args, argv[k]) != 0)
+    for (int k = 1; k < argc; ++k) {
+        const bool optionList = k > 1 && std::strcmp(argv[k - 1], "-o") == 0;
+        const std::string argument = optionList ? WithColourCommasKept(argv[k])
+                                     : std::strncmp(argv[k], "-o", 2) == 0 && argv[k][2] != '\0'
+                                         ? "-o" + WithColourCommasKept(argv[k] + 2)
+                                         : std::string(argv[k]);
+        if (fuse_opt_add_arg(&fuseArgs.args, argument.c_str()) != 0)
             return 1;
+    }
     if (fuse_opt_parse(&fuseArgs.args, &options, OptionSpecs, TakeOption) != 0)
         return tool::UsageError("mount: cannot read the options");
     if (options.help) {
