@@ -1,9 +1,9 @@
 #include "tools/mount/ArchiveView.h"
 
-#include "tools/FileNaming.h"
-#include "tools/MemberNames.h"
-#include "tools/PictureOutput.h"
-#include "tools/ShownText.h"
+#include "tools/kit/FileNaming.h"
+#include "tools/kit/MemberNames.h"
+#include "tools/kit/PictureOutput.h"
+#include "tools/kit/ShownText.h"
 #include "tools/mount/MountLog.h"
 
 #include <atomic>

@@ -6,7 +6,7 @@
 #include "formats/Archive.h"
 #include "formats/MemberType.h"
 #include "payload/DecodingContext.h"
-#include "tools/ExtractedMember.h"
+#include "tools/kit/ExtractedMember.h"
 #include "tools/mount/MemberCache.h"
 
 #include <cstdint>

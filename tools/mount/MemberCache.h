@@ -2,7 +2,7 @@
 // The members the mount has made, kept for the next reads up to a number of
 // bytes: the least recently used go first. Readers hold their own reference,
 // so a member dropped from the cache stays whole for a read under way.
-#include "tools/ExtractedMember.h"
+#include "tools/kit/ExtractedMember.h"
 
 #include <cstdint>
 #include <list>

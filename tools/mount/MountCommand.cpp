@@ -2,9 +2,8 @@
 
 #include "common/ColorSetting.h"
 #include "formats/Archive.h"
-#include "tools/NumberText.h"
-#include "tools/ShownText.h"
-#include "tools/UsageError.h"
+#include "tools/kit/NumberText.h"
+#include "tools/kit/ShownText.h"
 #include "tools/mount/FuseVersion.h"
 #include "tools/mount/MountFileSystem.h"
 #include "tools/mount/MountLog.h"
@@ -205,7 +204,7 @@ struct SignalHandlers {
 
 } // namespace
 
-int RunMountCommand(int argc, char** argv) {
+int RunMountCommand(int argc, char** argv, int (*usageError)(const std::string& message)) {
     MountOptions options;
     options.tree.cacheBytes = DefaultCacheBytes;
     options.tree.indexedArchives = DefaultIndexedArchives;
@@ -227,15 +226,15 @@ int RunMountCommand(int argc, char** argv) {
             return 1;
     }
     if (fuse_opt_parse(&fuseArgs.args, &options, OptionSpecs, TakeOption) != 0)
-        return tool::UsageError("mount: cannot read the options");
+        return usageError("mount: cannot read the options");
     if (options.help) {
         std::fputs(HelpText, stdout);
         return 0;
     }
     if (!options.problem.empty())
-        return tool::UsageError(options.problem);
+        return usageError(options.problem);
     if (options.operands != 2)
-        return tool::UsageError("mount needs an archive or a folder, and a mount point");
+        return usageError("mount needs an archive or a folder, and a mount point");
     options.tree.members.pictures.transparentDiff = !options.background;
     if (!options.background)
         options.tree.members.context.backgroundColor = ReadStoredBackgroundColor();
@@ -263,9 +262,9 @@ int RunMountCommand(int argc, char** argv) {
 
     CommandLineOptions command;
     if (fuse_parse_cmdline(&fuseArgs.args, &command.opts) != 0)
-        return tool::UsageError("mount: cannot read the options");
+        return usageError("mount: cannot read the options");
     if (!command.opts.mountpoint)
-        return tool::UsageError("mount needs a mount point");
+        return usageError("mount needs a mount point");
 
     SourceTree tree(absolute, isArchive, options.tree);
     FuseHandle fuse;
