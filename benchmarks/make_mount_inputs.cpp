@@ -1,10 +1,9 @@
 // make_mount_inputs DIR: the mount benchmark's inputs (scripts/bench-mount.sh),
 // made by the project's own writers: DIR/large.bin, one BIN archive of
-// 100,000 small LZW-packed text members, and DIR/many/, 1,000 copies of the
-// sample archives of every kind (250 of each) with their own names.
+// 100,000 small LZW-packed text members, and DIR/many/, 1,000 BIN archives
+// of 8 text members each.
 #include "tests/support/ArchiveWriters.h"
 #include "tests/support/LzwEncoder.h"
-#include "tests/support/SampleArchives.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -37,10 +36,15 @@ int main(int argc, char** argv) {
             {"T" + std::to_string(k) + ".TXT", LzwEncode(Bytes(text.begin(), text.end()))});
     }
     bool ok = WriteFile(dir + "/large.bin", WriteBinArchive(members));
-    const std::vector<SampleArchive> samples = SampleArchives();
     for (uint32_t k = 0; k < 1000; ++k) {
-        const SampleArchive& sample = samples[k % samples.size()];
-        ok &= WriteFile(dir + "/many/" + std::to_string(k) + "-" + sample.fileName, sample.bytes);
+        std::vector<BinMember> small;
+        for (uint32_t m = 0; m < 8; ++m) {
+            const std::string text =
+                "archive " + std::to_string(k) + ", member " + std::to_string(m) + "\n";
+            small.push_back(
+                {"M" + std::to_string(m) + ".TXT", LzwEncode(Bytes(text.begin(), text.end()))});
+        }
+        ok &= WriteFile(dir + "/many/a" + std::to_string(k) + ".bin", WriteBinArchive(small));
     }
     if (!ok) {
         std::fprintf(stderr, "make_mount_inputs: cannot write into '%s'\n", dir.c_str());
