@@ -35,10 +35,12 @@ struct Command {
     int (*run)(int argc, char** argv); // argv[0] is the command's name
 };
 
+#if !defined(_WIN32)
 // The mount's own front end, with the command line's usage errors.
 int RunMount(int argc, char** argv) {
     return mount::RunMountCommand(argc, argv, tool::UsageError);
 }
+#endif
 
 // One row per command, in the order the usage lists them.
 constexpr Command Commands[] = {
