@@ -6,7 +6,9 @@
 
 namespace quorlend {
 
-ByteBuffer::~ByteBuffer() { Release(); }
+ByteBuffer::~ByteBuffer() {
+    Release();
+}
 
 void ByteBuffer::Release() {
     platform::FreeFixed(data_);

@@ -32,7 +32,8 @@ Result EncodeOperations(uint32_t width, uint32_t height, uint16_t bitCount, Pain
     uint8_t header[DiffHeaderSize] = {'D', 'I', 'F', 'F'};
     PutLe32(header + 4, width);
     PutLe32(header + 8, height);
-    header[12] = uint8_t(bitCount); // bytes 14-15 stay 0: both readings of the bit count agree
+    header[12] = uint8_t(bitCount);
+    header[13] = uint8_t(bitCount >> 8); // bytes 14-15 stay 0: both readings of the bit count agree
     if (!diff.Append(header, DiffHeaderSize))
         return ResultNoMemory;
 
@@ -89,15 +90,13 @@ Result EncodeDiff(const DiffSource& source, ByteBuffer& diff) {
         return source.painted[size_t(y) * source.width + x] != 0;
     };
     auto copy = [&](uint32_t x, uint32_t y, uint32_t count, ByteBuffer& out) {
-        const uint8_t* from =
-            source.pixels + (size_t(y) * source.width + x) * pixelSize;
+        const uint8_t* from = source.pixels + (size_t(y) * source.width + x) * pixelSize;
         return out.Append(from, count * pixelSize);
     };
     return EncodeOperations(source.width, source.height, source.bitCount, painted, copy, diff);
 }
 
-Result EncodeDiffFromRgba(const uint8_t* rgba, uint32_t width, uint32_t height,
-                          ByteBuffer& diff) {
+Result EncodeDiffFromRgba(const uint8_t* rgba, uint32_t width, uint32_t height, ByteBuffer& diff) {
     constexpr uint16_t StoredBits = 24;
     auto painted = [&](uint32_t x, uint32_t y) {
         return rgba[(size_t(y) * width + x) * 4 + 3] != 0;

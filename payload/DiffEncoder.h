@@ -14,8 +14,8 @@ namespace quorlend {
 struct DiffSource {
     uint32_t width = 0;
     uint32_t height = 0;
-    uint16_t bitCount = 32;          // 8, 16, 24 or 32: whole bytes a pixel
-    const uint8_t* pixels = nullptr; // width * bitCount / 8 bytes a row, rows back to back
+    uint16_t bitCount = 32;           // 8, 16, 24 or 32: whole bytes a pixel
+    const uint8_t* pixels = nullptr;  // width * bitCount / 8 bytes a row, rows back to back
     const uint8_t* painted = nullptr; // width * height bytes, non-zero where painted
 };
 

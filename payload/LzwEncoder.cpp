@@ -19,7 +19,9 @@ constexpr uint32_t WidestCode = 16;
 // each at most 16 bits wide, then the code; 8 bytes of bit reserve besides.
 constexpr uint32_t MostBytesPerCode = ((WidestCode - LzwInitialWidth + 1) * WidestCode) / 8 + 8;
 
-inline uint32_t SlotOf(uint32_t string) { return (string * 2654435761u) >> (32 - HashBits); }
+inline uint32_t SlotOf(uint32_t string) {
+    return (string * 2654435761u) >> (32 - HashBits);
+}
 
 // Codes most significant bit first into reserved room of the output.
 class CodeWriter {
@@ -46,7 +48,7 @@ public:
 
 private:
     ByteBuffer& out_;
-    uint64_t pending_ = 0;    // only the low pendingBits_ bits are unwritten
+    uint64_t pending_ = 0;     // only the low pendingBits_ bits are unwritten
     uint32_t pendingBits_ = 0; // 0..7 between calls
 };
 
@@ -90,14 +92,9 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
     if (!TakeTables())
         return ResultNoMemory;
 
-    const uint8_t header[LzwAcpHeaderSize] = {'a',
-                                              'c',
-                                              'p',
-                                              0,
-                                              uint8_t(size >> 24),
-                                              uint8_t(size >> 16),
-                                              uint8_t(size >> 8),
-                                              uint8_t(size)};
+    const uint8_t header[LzwAcpHeaderSize] = {
+        'a',          'c', 'p', 0, uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8),
+        uint8_t(size)};
     const uint8_t plainHeader[LzwPlainHeaderSize] = {uint8_t(size), uint8_t(size >> 8),
                                                      uint8_t(size >> 16), uint8_t(size >> 24)};
     const bool acp = encoding.form == LzwHeaderForm::Acp;
@@ -110,8 +107,8 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
     auto* codes = reinterpret_cast<uint16_t*>(codes_.data());
     const uint32_t resetCode = encoding.resetWith256 ? LzwStopCode : LzwResetCode;
 
-    uint32_t width = LzwInitialWidth;    // 9..WidestCode
-    uint32_t nextCode = LzwFirstEntry;   // LzwFirstEntry..lastEntry + 1
+    uint32_t width = LzwInitialWidth;  // 9..WidestCode
+    uint32_t nextCode = LzwFirstEntry; // LzwFirstEntry..lastEntry + 1
     uint32_t codesInBlock = 0;
     auto emit = [&](uint32_t code) {
         while (code >> width) {
@@ -150,8 +147,9 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
                 return ResultNoMemory;
             emit(current);
             ++codesInBlock;
-            const bool blockFull = nextCode > encoding.lastEntry ||
-                                   (encoding.codesPerBlock && codesInBlock >= encoding.codesPerBlock);
+            const bool blockFull =
+                nextCode > encoding.lastEntry ||
+                (encoding.codesPerBlock && codesInBlock >= encoding.codesPerBlock);
             if (blockFull) {
                 writer.Put(resetCode, width);
                 StartBlock();

@@ -61,8 +61,8 @@ private:
     // Open addressing over (generation, prefix code, byte): a slot whose
     // generation is not the current block's counts as free, so a new block
     // costs nothing until the 8-bit generation wraps.
-    ScratchBlock keys_;  // HashSlots x uint32_t: generation << 24 | prefix << 8 | byte
-    ScratchBlock codes_; // HashSlots x uint16_t: the entry of that string
+    ScratchBlock keys_;       // HashSlots x uint32_t: generation << 24 | prefix << 8 | byte
+    ScratchBlock codes_;      // HashSlots x uint16_t: the entry of that string
     uint32_t generation_ = 0; // 1..255 once the tables are had; 0 marks a free slot
 };
 

@@ -131,9 +131,14 @@ Result EncodePicture(uint32_t nx, uint32_t ny, uint8_t differenceFlag,
     uint8_t* out = member.data();
     const uint16_t width = encoding.width ? encoding.width : uint16_t(SmssmBlockSide * nx);
     const uint16_t height = encoding.height ? encoding.height : uint16_t(SmssmBlockSide * ny);
-    const uint8_t header[SmssmPictureHeaderSize] = {
-        0,           differenceFlag,   uint8_t(width), uint8_t(width >> 8), uint8_t(height),
-        uint8_t(height >> 8), uint8_t(nx), uint8_t(ny)};
+    const uint8_t header[SmssmPictureHeaderSize] = {0,
+                                                    differenceFlag,
+                                                    uint8_t(width),
+                                                    uint8_t(width >> 8),
+                                                    uint8_t(height),
+                                                    uint8_t(height >> 8),
+                                                    uint8_t(nx),
+                                                    uint8_t(ny)};
     std::memcpy(out, header, SmssmPictureHeaderSize);
     uint8_t* flag = out + SmssmPictureHeaderSize;
     uint8_t* record = flag + blocks;

@@ -2,8 +2,8 @@
 // module's own decoder, to exactly itself in both header forms, and the
 // stream is the one a plain greedy encoder of this variant writes, byte for
 // byte. Refusals and the failure of each allocation give their codes.
-#include "payload/LzwDecoder.h"
 #include "payload/LzwEncoder.h"
+#include "payload/LzwDecoder.h"
 #include "platform/FaultHooks.h"
 #include "tests/payload/DecodeHelpers.h"
 #include "tests/payload/LzwGreedyOracle.h"
@@ -20,15 +20,17 @@ namespace {
 using namespace quorlend;
 using namespace quorlend::testing;
 
-Bytes Run(uint8_t value, size_t count) { return Bytes(count, value); }
+Bytes Run(uint8_t value, size_t count) {
+    return Bytes(count, value);
+}
 
 // Runs of one byte spell the longest strings: a block that defines entries
 // up to lastEntry ends in a string of lastEntry - LzwFirstEntry + 2 bytes,
 // after a run of 1 + 2 + ... of them. The whole dictionary takes a run of
 // 604 MB; the form with a 1000-entry one shows the same at 275 KB.
 constexpr uint32_t ShortDictionary = 1000;
-constexpr size_t LongestRun = size_t(ShortDictionary - LzwFirstEntry + 2) *
-                              (ShortDictionary - LzwFirstEntry + 3) / 2;
+constexpr size_t LongestRun =
+    size_t(ShortDictionary - LzwFirstEntry + 2) * (ShortDictionary - LzwFirstEntry + 3) / 2;
 
 struct Input {
     const char* name;
@@ -110,8 +112,7 @@ TEST(LzwEncoder, EmptyInputIsTheEndCodeAlone) {
     ByteBuffer stored;
     ASSERT_EQ(EncodeLzwMember(nullptr, 0, {}, stored), ResultOk);
     // Size 0, then 256 in 9 bits: 1000 0000 0(000 0000).
-    EXPECT_EQ(Bytes(stored.data(), stored.data() + stored.size()),
-              (Bytes{0, 0, 0, 0, 0x80, 0x00}));
+    EXPECT_EQ(Bytes(stored.data(), stored.data() + stored.size()), (Bytes{0, 0, 0, 0, 0x80, 0x00}));
 }
 
 TEST(LzwEncoder, OneEncoderServesManyMembers) {
@@ -122,8 +123,8 @@ TEST(LzwEncoder, OneEncoderServesManyMembers) {
     ByteBuffer stored;
     for (uint32_t member = 0; member < 40; ++member) {
         Bytes data = BinaryLikeBytes(200 + member * 13, member + 1);
-        ASSERT_EQ(encoder.Encode(data.data(), uint32_t(data.size()), member % 2 ? tiny : LzwEncoding{},
-                                 stored),
+        ASSERT_EQ(encoder.Encode(data.data(), uint32_t(data.size()),
+                                 member % 2 ? tiny : LzwEncoding{}, stored),
                   ResultOk);
         Decoded decoded =
             DecodeThroughFile(Bytes(stored.data(), stored.data() + stored.size()), UncappedOutput);
