@@ -107,6 +107,22 @@ SmssmPixels Stepped(uint32_t across, uint32_t down, uint32_t step, uint32_t seed
     return pixels;
 }
 
+// Blocks of four flat quadrants whose levels span exactly what a field
+// holds (3, 15 and 63 apart, one of them across the wrap), and more: only
+// the seed decides the coding there.
+SmssmPixels FlatQuadrants() {
+    const uint8_t levels[4][4] = {
+        {200, 201, 202, 203}, {250, 255, 4, 9}, {10, 40, 73, 30}, {0, 85, 170, 255}};
+    SmssmPixels pixels(4, 1);
+    for (uint32_t b = 0; b < 4; ++b)
+        for (uint32_t row = 0; row < 8; ++row)
+            for (uint32_t x = 0; x < 8; ++x)
+                for (uint32_t c = 0; c < 3; ++c)
+                    pixels.at(8 * b + x, row, c) =
+                        uint8_t(levels[b][(row / 4) * 2 + x / 4] + (c == 1 ? 100 : 0));
+    return pixels;
+}
+
 struct Picture {
     const char* name;
     SmssmPixels pixels;
@@ -124,6 +140,7 @@ std::vector<Picture> Pictures() {
         {"black", SmssmPixels(2, 2, 0)},
         {"flat", flat},
         {"values around the wrap", wrapping},
+        {"flat quadrants at the edge of each field", FlatQuadrants()},
         {"steps of 1", Stepped(4, 3, 1, 1)},
         {"steps of 6", Stepped(4, 3, 6, 2)},
         {"steps of 25", Stepped(4, 3, 25, 3)},
