@@ -5,11 +5,12 @@
 namespace quorlend {
 namespace {
 
-// Twice the entries a block can define and a power of two: probes stay
-// short at the fullest block (load below 0.27).
-constexpr uint32_t HashBits = 17;
+// A power of two above the entries a block can define: at the fullest block
+// the table is just over half full, and at 8 bytes a slot (key and code in
+// one word, one memory access a probe) it stays within a core's L2 cache.
+constexpr uint32_t HashBits = 16;
 constexpr uint32_t HashSlots = 1u << HashBits;
-static_assert(HashSlots >= 2 * LzwDictionaryEntries, "the table stays sparse");
+static_assert(HashSlots > LzwDictionaryEntries, "a free slot always ends a probe");
 static_assert(LzwDictionaryEntries <= 0x10000, "an entry fits 16 bits and a key's prefix field");
 
 // The widest code the encoder writes: entries below 65536 need at most 16
@@ -18,6 +19,11 @@ constexpr uint32_t WidestCode = 16;
 // One code with the 257s that widen for it: at most WidestCode - 9 of them,
 // each at most 16 bits wide, then the code; 8 bytes of bit reserve besides.
 constexpr uint32_t MostBytesPerCode = ((WidestCode - LzwInitialWidth + 1) * WidestCode) / 8 + 8;
+
+// Strings of two bytes are looked up directly: every code's search starts
+// there. 0 marks a string not in the dictionary (no entry is 0).
+constexpr uint32_t FirstLevelPrefixes = 256;
+constexpr uint32_t FirstLevelSize = FirstLevelPrefixes * 256 * sizeof(uint16_t);
 
 inline uint32_t SlotOf(uint32_t string) {
     return (string * 2654435761u) >> (32 - HashBits);
@@ -61,10 +67,10 @@ bool LzwFormCarries(LzwHeaderForm form, uint32_t decodedSize) {
 bool LzwEncoder::TakeTables() {
     if (generation_ != 0)
         return true;
-    if (!keys_.Allocate(HashSlots * sizeof(uint32_t), true) ||
-        !codes_.Allocate(HashSlots * sizeof(uint16_t))) {
-        keys_.Release();
-        codes_.Release();
+    if (!slots_.Allocate(HashSlots * sizeof(uint64_t), true) ||
+        !firsts_.Allocate(FirstLevelSize, true)) {
+        slots_.Release();
+        firsts_.Release();
         return false;
     }
     generation_ = 1;
@@ -72,11 +78,12 @@ bool LzwEncoder::TakeTables() {
 }
 
 void LzwEncoder::ClearTables() {
-    std::memset(keys_.data(), 0, HashSlots * sizeof(uint32_t));
+    std::memset(slots_.data(), 0, HashSlots * sizeof(uint64_t));
     generation_ = 1;
 }
 
 void LzwEncoder::StartBlock() {
+    std::memset(firsts_.data(), 0, FirstLevelSize);
     if (generation_ == 0xFF)
         ClearTables();
     else
@@ -103,8 +110,8 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
         return ResultNoMemory;
 
     CodeWriter writer(stored);
-    auto* keys = reinterpret_cast<uint32_t*>(keys_.data());
-    auto* codes = reinterpret_cast<uint16_t*>(codes_.data());
+    auto* slots = reinterpret_cast<uint64_t*>(slots_.data());
+    auto* firsts = reinterpret_cast<uint16_t*>(firsts_.data());
     const uint32_t resetCode = encoding.resetWith256 ? LzwStopCode : LzwResetCode;
 
     uint32_t width = LzwInitialWidth;  // 9..WidestCode
@@ -125,23 +132,35 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
         writer.Put(LzwStopCode, width);
     } else {
         uint32_t current = data[0]; // the code of the longest match so far
+        uint32_t generation = generation_;
         for (uint32_t i = 1; i < size; ++i) {
             const uint32_t string = current << 8 | data[i];
-            const uint32_t key = generation_ << 24 | string;
-            uint32_t slot = SlotOf(string);
-            bool found = false;
-            // Free slots (another generation's) end the probe; the table is
-            // never more than a quarter full, so one is always there.
-            while (keys[slot] >> 24 == generation_) {
-                if (keys[slot] == key) {
-                    found = true;
-                    break;
+            uint16_t* first = nullptr; // the entry's place when the prefix is a byte
+            uint32_t slot = 0;
+            if (current < FirstLevelPrefixes) {
+                first = &firsts[string];
+                if (*first) {
+                    current = *first;
+                    continue;
                 }
-                slot = (slot + 1) & (HashSlots - 1);
-            }
-            if (found) {
-                current = codes[slot];
-                continue;
+            } else {
+                slot = SlotOf(string);
+                // Free slots (another generation's) end the probe; a block
+                // defines fewer entries than there are slots, so one is there.
+                uint64_t word = slots[slot];
+                bool found = false;
+                while (uint32_t(word) >> 24 == generation) {
+                    if (uint32_t(word) == (generation << 24 | string)) {
+                        found = true;
+                        break;
+                    }
+                    slot = (slot + 1) & (HashSlots - 1);
+                    word = slots[slot];
+                }
+                if (found) {
+                    current = uint32_t(word >> 32);
+                    continue;
+                }
             }
             if (!writer.Room())
                 return ResultNoMemory;
@@ -153,12 +172,14 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
             if (blockFull) {
                 writer.Put(resetCode, width);
                 StartBlock();
+                generation = generation_;
                 width = LzwInitialWidth;
                 nextCode = LzwFirstEntry;
                 codesInBlock = 0;
+            } else if (first) {
+                *first = uint16_t(nextCode++);
             } else {
-                keys[slot] = key;
-                codes[slot] = uint16_t(nextCode++);
+                slots[slot] = uint64_t(nextCode++) << 32 | generation << 24 | string;
             }
             current = data[i];
         }

@@ -58,11 +58,16 @@ private:
     void StartBlock();
     void ClearTables();
 
-    // Open addressing over (generation, prefix code, byte): a slot whose
+    // Strings longer than two bytes: open addressing over (generation,
+    // prefix code, byte): a slot whose
     // generation is not the current block's counts as free, so a new block
     // costs nothing until the 8-bit generation wraps.
-    ScratchBlock keys_;       // HashSlots x uint32_t: generation << 24 | prefix << 8 | byte
-    ScratchBlock codes_;      // HashSlots x uint16_t: the entry of that string
+    // HashSlots x uint64_t: the entry's code << 32 | generation << 24 |
+    // prefix << 8 | byte.
+    ScratchBlock slots_;
+    // 256 x 256 x uint16_t: the entry of each two-byte string, 0 for none;
+    // cleared at every block start.
+    ScratchBlock firsts_;
     uint32_t generation_ = 0; // 1..255 once the tables are had; 0 marks a free slot
 };
 
