@@ -6,9 +6,9 @@
 // becomes a PNG file.
 #include "formats/MemberType.h"
 #include "fuzz/FuzzHost.h"
-#include "tools/BmpLayout.h"
-#include "tools/BmpPixels.h"
-#include "tools/PictureOutput.h"
+#include "tools/kit/BmpLayout.h"
+#include "tools/kit/BmpPixels.h"
+#include "tools/kit/PictureOutput.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 # Checks that the folders' includes run one way, downwards: every
 # `#include "folder/..."` in the C and C++ sources of the tree at ROOT
 # (default: this checkout; scripts/list-sources.sh says which files) names a
-# folder that the including file's own top folder may include, by the table
+# folder that the including file's own folder may include, by the table
 # below. Names each file and line that breaks it, and exits 1 if any does.
 #   check-layering.sh [ROOT]
 set -uo pipefail
@@ -10,8 +10,11 @@ scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=${1:-$(cd "$scripts/.." && pwd)}
 cd "$root" || exit 2
 
-# Which top folders each top folder may include, its own first. An include
-# without a folder ("Version.h", generated beside the code) counts as its own.
+# Which folders each folder may include, its own first. A folder is a top
+# folder, or one of the sub-folders the table names (tools/kit): a file, and
+# an included path, belong to the longest folder of the table their path
+# begins with. An include without a folder ("Version.h", generated beside the
+# code) counts as its own.
 library="platform common payload smssm formats"
 declare -A may_include=(
     [platform]="platform"
@@ -21,7 +24,9 @@ declare -A may_include=(
     [smssm]="smssm common platform"
     [formats]="formats payload smssm common platform"
     [plugin]="plugin $library"
-    [tools]="tools $library"
+    # The tool: the kit that every front end shares, the command line on it.
+    [tools/kit]="tools/kit $library"
+    [tools/cli]="tools/cli tools/kit $library"
     # Tests, fuzz targets and benchmarks sit on top and may use anything.
     [tests]="*"
     [fuzz]="*"
@@ -34,13 +39,25 @@ declare -A may_include=(
 exceptions=(
 )
 
+# PATH: sets folder to the folder of the table that PATH lies in (the
+# longest that it begins with), or else to its top folder.
+folder_of() {
+    local path=$1 key
+    folder=${1%%/*}
+    for key in "${!may_include[@]}"; do
+        [[ $key == */* && $path == "$key/"* && ${#key} -gt ${#folder} ]] && folder=$key
+    done
+}
+
 declare -A used=() # the exceptions that some include needed
 allowed() { # FILE FOLDER: may FILE include from FOLDER?
-    local file=$1 folder=$2 top=${1%%/*} exception
-    local rule=" ${may_include[$top]} "
-    [[ $rule == " * " || $rule == *" $folder "* ]] && return 0
+    local file=$1 wanted=$2 own folder exception
+    folder_of "$file"
+    own=$folder
+    local rule=" ${may_include[$own]:-} "
+    [[ $rule == " * " || $rule == *" $wanted "* ]] && return 0
     for exception in "${exceptions[@]}"; do
-        if [[ $exception == "$file $folder" ]]; then
+        if [[ $exception == "$file $wanted" ]]; then
             used[$exception]=1
             return 0
         fi
@@ -60,8 +77,9 @@ fi
 problems=0
 checked=0
 for file in "${files[@]}"; do
-    top=${file%%/*}
-    if [[ $file != */* || -z ${may_include[$top]:-} ]]; then
+    folder_of "$file"
+    own=$folder
+    if [[ $file != */* || -z ${may_include[$own]:-} ]]; then
         echo "check-layering: $file: lies outside the folders of the table in" \
             "scripts/check-layering.sh; add its folder and which folders it may include"
         problems=$((problems + 1))
@@ -72,11 +90,11 @@ for file in "${files[@]}"; do
     while IFS=: read -r line text; do
         [[ $text =~ \"([^\"]+)\" ]] || continue
         included=${BASH_REMATCH[1]}
-        folder=$top
-        [[ $included == */* ]] && folder=${included%%/*}
+        folder=$own
+        [[ $included == */* ]] && folder_of "$included"
         allowed "$file" "$folder" && continue
-        echo "check-layering: $file:$line: includes \"$included\", but $top/ may include" \
-            "only ${may_include[$top]// /, }"
+        echo "check-layering: $file:$line: includes \"$included\", but $own/ may include" \
+            "only ${may_include[$own]// /, }"
         problems=$((problems + 1))
     done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file")
 done

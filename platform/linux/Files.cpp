@@ -2,13 +2,10 @@
 // 32-bit size, absolute seeks and counted reads of the Windows file calls.
 #include "platform/BackendHooks.h"
 #include "platform/Platform.h"
-#include "platform/linux/WriteAll.h"
+#include "platform/linux/ReplaceFile.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -101,47 +98,15 @@ bool QueryFileIdentity(const char* path, FileIdentity& identity) {
     return true;
 }
 
-namespace {
-
-// folder + "/" + name in a block of malloc'd memory; null when out of memory.
-char* JoinPath(const char* folder, const char* name) {
-    const size_t folderLength = std::strlen(folder), nameLength = std::strlen(name);
-    char* path = static_cast<char*>(std::malloc(folderLength + nameLength + 2));
-    if (!path)
-        return nullptr;
-    std::memcpy(path, folder, folderLength);
-    size_t at = folderLength;
-    if (at == 0 || path[at - 1] != '/')
-        path[at++] = '/';
-    std::memcpy(path + at, name, nameLength + 1);
-    return path;
-}
-
-} // namespace
-
 bool WriteFileIntoFolder(const char* folder, const char* name, const void* bytes, uint32_t size) {
-    static std::atomic<uint32_t> serial{0};
-    // An empty folder would join to a path from the root.
+    // An empty folder would be the current one.
     if (!folder || !name || folder[0] == '\0')
         return false;
-    char temporaryName[64];
-    std::snprintf(temporaryName, sizeof temporaryName, ".quorlend-%ld-%u.tmp", long(::getpid()),
-                  unsigned(serial.fetch_add(1)));
-    char* temporary = JoinPath(folder, temporaryName);
-    char* final = JoinPath(folder, name);
-    bool written = false;
-    if (temporary && final) {
-        int fd = ::open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            bool complete = WriteWholeBuffer(fd, bytes, size);
-            complete = ::close(fd) == 0 && complete;
-            written = complete && ::rename(temporary, final) == 0;
-            if (!written)
-                ::unlink(temporary);
-        }
-    }
-    std::free(temporary);
-    std::free(final);
+    const int folderFd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return false;
+    const bool written = ReplaceFileAt(folderFd, name, bytes, size);
+    ::close(folderFd);
     return written;
 }
 

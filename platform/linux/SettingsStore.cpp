@@ -5,7 +5,7 @@
 // that a crash never leaves a half-written file behind.
 #include "platform/SettingsStore.h"
 
-#include "platform/linux/WriteAll.h"
+#include "platform/linux/ReplaceFile.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -180,23 +180,6 @@ private:
     int fd_;
 };
 
-// The new file until it has been renamed into place; removed on every other
-// way out.
-class PendingFile {
-public:
-    explicit PendingFile(const char* path) : path_(path) {}
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
-    ~PendingFile() {
-        if (path_)
-            ::unlink(path_);
-    }
-    void Keep() { path_ = nullptr; }
-
-private:
-    const char* path_;
-};
-
 } // namespace
 
 bool ReadStoredValues(const char* const* names, uint32_t count, StoredValue* values) {
@@ -251,24 +234,11 @@ bool WriteStoredValues(const char* const* names, const uint32_t* values, uint32_
     SettingsPath path;
     if (!FindSettingsPath(path) || !MakeFolders(path.text, path.folderLength))
         return false;
-    SettingsPath pending = path;
-    if (!Append(pending, ".XXXXXX", 7))
-        return false;
-    Descriptor file(::mkstemp(pending.text));
-    if (file.get() < 0)
-        return false;
-    PendingFile cleanup(pending.text);
-    if (!WriteWholeBuffer(file.get(), text, length) || ::fsync(file.get()) != 0 || !file.Close())
-        return false;
-    if (::rename(pending.text, path.text) != 0)
-        return false;
-    cleanup.Keep();
-    // Make the rename itself durable; the file is complete either way.
     path.text[path.folderLength] = '\0';
     Descriptor folder(::open(path.text, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0)
-        ::fsync(folder.get());
-    return true;
+    // Private to the user, as the folder is.
+    return folder.get() >= 0 &&
+           ReplaceFileAt(folder.get(), FileName + 1, text, length, Replacement{0600, true});
 }
 
 uint32_t DescribeSettingsStore(char* buffer, uint32_t size) {

@@ -62,9 +62,9 @@ layering)
     checks=$tree/scripts
     mkdir -p "$checks"
     cp "$scripts/check-layering.sh" "$scripts/list-sources.sh" "$checks/"
-    sed -i 's|^exceptions=($|&\n    "tools/ConfigCommand.cpp plugin"\n    "tools/ExtractCommand.cpp plugin"|' \
+    sed -i 's|^exceptions=($|&\n    "tools/cli/ConfigCommand.cpp plugin"\n    "tools/cli/ExtractCommand.cpp plugin"|' \
         "$checks/check-layering.sh"
-    grep -qF '"tools/ExtractCommand.cpp plugin"' "$checks/check-layering.sh" ||
+    grep -qF '"tools/cli/ExtractCommand.cpp plugin"' "$checks/check-layering.sh" ||
         { echo "FAIL: no exceptions planted in the copy of check-layering.sh"; exit 1; }
     # One planted include a file, on its second line.
     while IFS='|' read -r verdict path include; do
@@ -75,11 +75,15 @@ layering)
             set -- "$@" "-$path"
         fi
     done <<'CASES'
-upward|plugin/ReachesUp.cpp|#include "tools/SafeName.h"
+upward|plugin/ReachesUp.cpp|#include "tools/kit/SafeName.h"
 upward|platform/Spaced.h|  #  include "common/Result.h"
 upward|payload/Sibling.cpp|#include "smssm/SmssmComposition.h"
-upward|tools/NotExcepted.cpp|#include "plugin/Settings.h"
-allowed|tools/ConfigCommand.cpp|#include "plugin/Settings.h"
+upward|tools/cli/NotExcepted.cpp|#include "plugin/Settings.h"
+upward|tools/kit/ReachesCli.cpp|#include "tools/cli/Console.h"
+upward|tools/kit/AsTopFolder.cpp|#include "tools/Console.h"
+allowed|tools/cli/ConfigCommand.cpp|#include "plugin/Settings.h"
+allowed|tools/cli/UsesKit.cpp|#include "tools/kit/Reporter.h"
+allowed|tools/kit/Own.cpp|#include "tools/kit/Reporter.h"
 allowed|formats/Down.cpp|#include "payload/LzwDecoder.h"
 allowed|formats/Own.cpp|#include "Generated.h"
 allowed|tests/Anything.cpp|#include "tools/SafeName.h"
@@ -87,10 +91,13 @@ allowed|plugin/Commented.cpp|// #include "tools/SafeName.h"
 allowed|build/native/Generated.cpp|#include "tools/SafeName.h"
 CASES
     plant newfolder/Unknown.cpp '#include "common/Result.h"'
-    # tools/ExtractCommand.cpp's exception is planted by no file here.
+    # The tool's files lie in its sub-folders, not beside them.
+    plant tools/Flat.cpp '#include "common/Result.h"'
+    # tools/cli/ExtractCommand.cpp's exception is planted by no file here.
     expect check-layering.sh "$@" \
         "+newfolder/Unknown.cpp: lies outside the folders" \
-        "+tools/ExtractCommand.cpp: no longer includes from plugin/"
+        "+tools/Flat.cpp: lies outside the folders" \
+        "+tools/cli/ExtractCommand.cpp: no longer includes from plugin/"
     ;;
 *)
     echo "usage: planted-faults.sh format|layering" >&2

@@ -1,7 +1,7 @@
 // The tool's "config" command on Windows, where the module's settings store
 // is the registry key.
 #include "tests/settings/HostRegistry.h"
-#include "tools/ConfigCommand.h"
+#include "tools/cli/ConfigCommand.h"
 
 #include <gtest/gtest.h>
 

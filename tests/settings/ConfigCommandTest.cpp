@@ -1,5 +1,5 @@
 // The tool's "config" command, run in-process against a private settings file.
-#include "tools/ConfigCommand.h"
+#include "tools/cli/ConfigCommand.h"
 #include "plugin/Settings.h"
 #include "tests/support/TempFiles.h"
 

@@ -2,8 +2,8 @@
 // read, and the pixels of the palette forms, whose indexes beyond the colour
 // table are black.
 #include "tests/support/BmpWriter.h"
-#include "tools/BmpLayout.h"
-#include "tools/BmpPixels.h"
+#include "tools/kit/BmpLayout.h"
+#include "tools/kit/BmpPixels.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "tests/support/LzwEncoder.h"
 #include "tests/support/SampleArchives.h"
 #include "tests/tools/ToolRun.h"
-#include "tools/PictureOutput.h"
+#include "tools/kit/PictureOutput.h"
 
 #include <filesystem>
 

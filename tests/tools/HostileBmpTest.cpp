@@ -3,7 +3,7 @@
 // is with the reason, and under valgrind no uninitialised byte is used.
 #include "tests/support/BmpWriter.h"
 #include "tests/tools/ToolRun.h"
-#include "tools/BmpLayout.h"
+#include "tools/kit/BmpLayout.h"
 
 #include <algorithm>
 #include <unistd.h>

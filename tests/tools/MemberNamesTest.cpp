@@ -1,5 +1,5 @@
 // Code page 932 names as the tool shows and writes them.
-#include "tools/MemberNames.h"
+#include "tools/kit/MemberNames.h"
 
 #include <gtest/gtest.h>
 

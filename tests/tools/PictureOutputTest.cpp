@@ -1,7 +1,7 @@
 // Picture members as PNG files, read back by other readers than ours: the
 // SMSSM pictures, DIFF sprites with their transparent background, the BMP
 // forms of VAF members, and the members that stay as they are.
-#include "tools/PictureOutput.h"
+#include "tools/kit/PictureOutput.h"
 
 #include "plugin/Settings.h"
 #include "tests/support/ArchiveWriters.h"
@@ -10,7 +10,7 @@
 #include "tests/support/LzwEncoder.h"
 #include "tests/support/SampleArchives.h"
 #include "tests/support/TempFiles.h"
-#include "tools/PngFile.h"
+#include "tools/kit/PngFile.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "tests/support/SampleArchives.h"
 #include "tests/tools/SheetArchives.h"
 #include "tests/tools/ToolRun.h"
-#include "tools/BmpPixels.h"
-#include "tools/ContactSheet.h"
+#include "tools/kit/BmpPixels.h"
+#include "tools/kit/ContactSheet.h"
 
 #include <cstdlib>
 #include <fcntl.h>
