@@ -9,7 +9,7 @@
 #include "payload/LzwEncoder.h"
 #include "smssm/SmssmEncoder.h"
 #include "tests/support/SmssmEncoder.h"
-#include "tools/PngFile.h"
+#include "tools/kit/PngFile.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
