@@ -1,6 +1,7 @@
 // quorlend: lists, describes and extracts SMSSM, VAF, BIN and VCT archives
 // through the project's archive library, several archives at once.
 #include "tools/cli/ConfigCommand.h"
+#include "tools/cli/CreateCommand.h"
 #include "tools/cli/ExtractCommand.h"
 #include "tools/cli/InfoCommand.h"
 #include "tools/cli/ListCommand.h"
@@ -36,6 +37,9 @@ constexpr Command Commands[] = {
      "  writes the members as files into DIR (default: the current folder), or\n"
      "  with several archives or folders each archive into DIR/<archive name>/\n",
      tool::RunExtractCommand},
+    {"create", "-o ARCHIVE [--kind KIND] [--diff] [-q] FILE...",
+     "  writes a new archive of the files, one member each, in the order given\n",
+     tool::RunCreateCommand},
     {"sheet", "ARCHIVE -o SHEET.png",
      "  draws every picture of the archive as a labelled thumbnail on one PNG\n", RunSheetCommand},
     {"config", "[--blue B --green G --red R]",
