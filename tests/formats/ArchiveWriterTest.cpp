@@ -142,7 +142,7 @@ void ExpectPicture(const MemberCase& c, const MovableBlock& block) {
 struct ArchiveCase {
     const char* label;
     const char* fileName;
-    WriteArchiveFn write;
+    ArchiveWriterFn write;
     std::vector<MemberCase> members;
     std::vector<std::string> listedNames; // empty: the members' own names
 };
@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, WrittenArchive, ::testing::ValuesIn(RoundTri
 
 struct RefusalCase {
     const char* label;
-    WriteArchiveFn write;
+    ArchiveWriterFn write;
     std::vector<MemberCase> members;
     uint32_t member;
     WriteFault fault;

@@ -20,21 +20,21 @@
 namespace quorlend::tool {
 namespace {
 
-WriteArchiveFn WriterOf(ArchiveKind kind) {
+ArchiveWriterFn WriterOf(WrittenKind kind) {
     switch (kind) {
-    case ArchiveKind::Smssm:
+    case WrittenKind::Smssm:
         return WriteSmssmArchive;
-    case ArchiveKind::Vaf:
+    case WrittenKind::Vaf:
         return WriteVafArchive;
-    case ArchiveKind::Bin:
+    case WrittenKind::Bin:
         return WriteBinArchive;
     default:
         return WriteVctArchive;
     }
 }
 
-bool NamedMembers(ArchiveKind kind) {
-    return kind == ArchiveKind::Bin || kind == ArchiveKind::Vct;
+bool NamedMembers(WrittenKind kind) {
+    return kind == WrittenKind::Bin || kind == WrittenKind::Vct;
 }
 
 std::string LastName(const std::string& path) {
@@ -95,10 +95,10 @@ public:
         }
         const bool picture = LooksLikePicture(file.bytes.data(), file.bytes.size());
         switch (settings.kind) {
-        case ArchiveKind::Smssm:
+        case WrittenKind::Smssm:
             file.storage = MemberStorage::SmssmFull;
             break;
-        case ArchiveKind::Vaf:
+        case WrittenKind::Vaf:
             file.storage = MemberStorage::Stored;
             break;
         default:
@@ -179,14 +179,14 @@ private:
 
 } // namespace
 
-bool KindFromName(const std::string& name, ArchiveKind& kind) {
+bool KindFromName(const std::string& name, WrittenKind& kind) {
     static const struct {
         const char* name;
-        ArchiveKind kind;
-    } names[] = {{"smssm", ArchiveKind::Smssm},
-                 {"vaf", ArchiveKind::Vaf},
-                 {"bin", ArchiveKind::Bin},
-                 {"vct", ArchiveKind::Vct}};
+        WrittenKind kind;
+    } names[] = {{"smssm", WrittenKind::Smssm},
+                 {"vaf", WrittenKind::Vaf},
+                 {"bin", WrittenKind::Bin},
+                 {"vct", WrittenKind::Vct}};
     for (const auto& row : names)
         if (SameIgnoringAsciiCase(name, row.name)) {
             kind = row.kind;
@@ -195,7 +195,7 @@ bool KindFromName(const std::string& name, ArchiveKind& kind) {
     return false;
 }
 
-bool KindFromArchiveName(const std::string& path, ArchiveKind& kind) {
+bool KindFromArchiveName(const std::string& path, WrittenKind& kind) {
     const std::string name = LastName(path);
     const size_t dot = name.find_last_of('.');
     const std::string ending = dot == std::string::npos ? "" : name.substr(dot + 1);

@@ -3,7 +3,6 @@
 // the kind stores such a file, the archive laid out by the library's writer
 // of that kind and written whole under a temporary name, then renamed into
 // place, so that a failed run leaves no archive and never half of one.
-#include "common/FileInfo.h"
 #include "tools/kit/Reporter.h"
 
 #include <string>
@@ -11,14 +10,17 @@
 
 namespace quorlend::tool {
 
+// The kinds an archive can be written as.
+enum class WrittenKind { Smssm, Vaf, Bin, Vct };
+
 // The kind an archive's file name says, when it says one: .bin, .vct and
 // .vaf do; .dat is SMSSM or VAF, so it says none. False when none.
-bool KindFromArchiveName(const std::string& path, ArchiveKind& kind);
+bool KindFromArchiveName(const std::string& path, WrittenKind& kind);
 // "smssm", "vaf", "bin" or "vct", in any letter case.
-bool KindFromName(const std::string& name, ArchiveKind& kind);
+bool KindFromName(const std::string& name, WrittenKind& kind);
 
 struct CreateSettings {
-    ArchiveKind kind = ArchiveKind::Bin;
+    WrittenKind kind = WrittenKind::Bin;
     // BIN and VCT: PNG and BMP files as DIFF images (painted where their
     // alpha is not 0, under a name ending in .BMP), not packed as they are.
     bool diffPictures = false;
