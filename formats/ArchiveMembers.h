@@ -69,7 +69,7 @@ const char* WriteFaultText(WriteFault fault);
 // `archive` (cleared first). ResultOk, or ResultUnknownFormat (a rule of the
 // format refuses the list) or ResultNoMemory, with `problem` saying which
 // member and why; on failure `archive` holds nothing meant to be kept.
-using ArchiveWriterFn = Result (*)(const ArchiveMember* members, uint32_t count, ByteBuffer& archive,
-                                  WriteProblem& problem);
+using ArchiveWriterFn = Result (*)(const ArchiveMember* members, uint32_t count,
+                                   ByteBuffer& archive, WriteProblem& problem);
 
 } // namespace quorlend
