@@ -4,6 +4,7 @@
 #include "tools/cli/Console.h"
 #include "tools/cli/UsageError.h"
 #include "tools/kit/ArchiveCreation.h"
+#include "tools/kit/KindNames.h"
 #include "tools/kit/ShownText.h"
 
 #include <cstdio>
@@ -85,10 +86,11 @@ int RunCreateCommand(int argc, char** argv) {
     if (files.empty())
         return UsageError("create needs at least one file");
     if (!kindName.empty()) {
-        if (!KindFromName(kindName, settings.kind))
-            return UsageError("--kind takes smssm, vaf, bin or vct, not '" + ShownText(kindName) +
+        settings.kind = KindNamed(kindName);
+        if (settings.kind == nullptr)
+            return UsageError("--kind takes " + KnownKindNames() + ", not '" + ShownText(kindName) +
                               "'");
-    } else if (!KindFromArchiveName(output, settings.kind)) {
+    } else if ((settings.kind = KindFromArchiveName(output)) == nullptr) {
         return UsageError("the kind of '" + ShownText(output) +
                           "' is not clear from its name: give --kind");
     }
