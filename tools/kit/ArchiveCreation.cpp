@@ -3,6 +3,7 @@
 #include "common/AsciiCase.h"
 #include "formats/ArchiveKinds.h"
 #include "platform/linux/ReplaceFile.h"
+#include "tools/kit/ArchiveManifest.h"
 #include "tools/kit/KindNames.h"
 #include "tools/kit/MemberNames.h"
 #include "tools/kit/SafeFileName.h"
@@ -228,6 +229,39 @@ bool CreateArchiveFile(const std::string& output, const std::vector<std::string>
         allRead = read && allRead;
     }
     return allRead && WriteMemberFiles(output, kind, members, settings.notes, reporter);
+}
+
+bool CreateArchiveFromManifest(const std::string& output, const std::string& manifestPath,
+                               const CreateSettings& settings, Reporter& reporter) {
+    std::vector<uint8_t> text;
+    std::string why;
+    Manifest manifest;
+    if (!ReadWholeFile(manifestPath, text, why) ||
+        !ParseManifest(std::string(text.begin(), text.end()), manifest, why)) {
+        reporter.Problem(manifestPath + ": " + why);
+        return false;
+    }
+    const ArchiveKindInfo* kind = settings.kind ? settings.kind : KindNamed(manifest.kind);
+    if (kind == nullptr) {
+        reporter.Problem(manifestPath + ": no kind of archive is called " + manifest.kind);
+        return false;
+    }
+    const std::string folder = FolderOf(manifestPath);
+    std::vector<MemberFile> members(manifest.members.size());
+    bool allRead = true;
+    for (size_t k = 0; k < members.size(); ++k) {
+        const ManifestMember& listed = manifest.members[k];
+        MemberFile& file = members[k];
+        file.shown = listed.name;
+        file.storage = listed.storage;
+        file.base = listed.base;
+        const bool read = ReadWholeFile(folder + "/" + listed.file, file.bytes, why) &&
+                          PrepareMemberFile(*kind, file, why);
+        if (!read)
+            reporter.Problem("member " + std::to_string(k + 1) + " (" + file.shown + "): " + why);
+        allRead = read && allRead;
+    }
+    return allRead && WriteMemberFiles(output, *kind, members, settings.notes, reporter);
 }
 
 } // namespace quorlend::tool

@@ -60,6 +60,12 @@ struct CreateSettings {
 bool CreateArchiveFile(const std::string& output, const std::vector<std::string>& files,
                        const CreateSettings& settings, Reporter& reporter);
 
+// Rebuilds an archive as `output` from the manifest at manifestPath and
+// the files it names in its folder; the kind is the manifest's unless
+// settings.kind is given. Problems as for CreateArchiveFile.
+bool CreateArchiveFromManifest(const std::string& output, const std::string& manifestPath,
+                               const CreateSettings& settings, Reporter& reporter);
+
 // Writes bytes as the file at path (under a temporary name in its folder,
 // then renamed over it); false with why.
 bool WriteWholeFile(const std::string& path, const uint8_t* bytes, uint32_t size, std::string& why);
