@@ -222,23 +222,6 @@ void SourceTree::Attributes(TreeNode& node, struct stat& status) {
 
 int SourceTree::List(const TreeNode& folder, const AddEntry& add) {
     try {
-        if (folder.kind == TreeNode::Kind::ArchiveFolder) {
-            if (!folder.view)
-                return 0;
-            const std::vector<MemberFile>* files = folder.view->Files();
-            if (!files)
-                return -ENOMEM;
-            for (const MemberFile& file : *files) {
-                TreeNode node;
-                node.kind = TreeNode::Kind::Member;
-                node.realPath = folder.realPath;
-                node.real = folder.real;
-                node.view = folder.view;
-                node.member = &file;
-                add(file.name, node);
-            }
-            return 0;
-        }
         if (folder.kind != TreeNode::Kind::Folder)
             return -ENOTDIR;
         std::vector<std::string> names;

@@ -48,8 +48,8 @@ public:
     int Resolve(const char* path, TreeNode& node);
     // The attributes of a node, as stat shows them.
     void Attributes(TreeNode& node, struct stat& status);
-    // Calls add(name, node) for each entry of a Folder or ArchiveFolder; 0
-    // or a negative errno.
+    // Calls add(name, node) for each entry of a Folder (an ArchiveFolder's
+    // are its view's Files()); 0 or a negative errno.
     using AddEntry = std::function<void(const std::string& name, TreeNode& node)>;
     int List(const TreeNode& folder, const AddEntry& add);
 
