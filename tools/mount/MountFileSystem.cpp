@@ -92,6 +92,13 @@ int OpenFolderAt(const char* path, fuse_file_info* info) {
             return result;
     } else if (open->folder.kind != TreeNode::Kind::ArchiveFolder) {
         return -ENOTDIR;
+    } else if (!open->folder.view) {
+        // Indexed now unless the index kept is still of this file.
+        try {
+            open->folder.view = Tree().ViewOf(open->folder.realPath);
+        } catch (const std::bad_alloc&) {
+            return -ENOMEM;
+        }
     }
     info->fh = uint64_t(uintptr_t(open.release()));
     return 0;

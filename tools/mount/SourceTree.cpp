@@ -108,6 +108,26 @@ std::shared_ptr<ArchiveView> SourceTree::ViewOf(const std::string& realPath) {
     return view;
 }
 
+bool SourceTree::IsArchive(const std::string& realPath) {
+    IndexedFile file;
+    bool archive = false;
+    bool found = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = verdicts_.find(realPath);
+        if (it != verdicts_.end()) {
+            found = true;
+            file = it->second.file;
+            archive = it->second.archive;
+        }
+    }
+    // The verdict stands while the file is the one it was made for, also
+    // when its index has gone from the kept ones.
+    if (found && file.StillAt(realPath.c_str()))
+        return archive;
+    return ViewOf(realPath) != nullptr;
+}
+
 int SourceTree::ResolveMember(const std::string& archivePath, const std::string& name,
                               TreeNode& node) {
     std::shared_ptr<ArchiveView> view = ViewOf(archivePath);
@@ -139,7 +159,7 @@ int SourceTree::ResolveInFolder(const std::string& relative, TreeNode& node) {
         }
         node.kind = TreeNode::Kind::File;
         if (S_ISREG(node.real.st_mode) && !settings_.showArchiveFiles) {
-            if ((node.view = ViewOf(real)))
+            if (IsArchive(real))
                 node.kind = TreeNode::Kind::ArchiveFolder;
         }
         return 0;
@@ -151,7 +171,7 @@ int SourceTree::ResolveInFolder(const std::string& relative, TreeNode& node) {
         const std::string file = real.substr(0, real.size() - (sizeof MembersFolderSuffix - 1));
         struct stat status;
         if (::lstat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-            if ((node.view = ViewOf(file))) {
+            if (IsArchive(file)) {
                 node.kind = TreeNode::Kind::ArchiveFolder;
                 node.realPath = file;
                 node.real = status;
@@ -245,7 +265,7 @@ int SourceTree::List(const TreeNode& folder, const AddEntry& add) {
                         : S_ISLNK(node.real.st_mode) ? TreeNode::Kind::Link
                                                      : TreeNode::Kind::File;
             if (node.kind == TreeNode::Kind::File && S_ISREG(node.real.st_mode) &&
-                (node.view = ViewOf(node.realPath))) {
+                IsArchive(node.realPath)) {
                 if (settings_.showArchiveFiles) {
                     add(name, node); // the file, then its folder
                     TreeNode members = node;

@@ -36,7 +36,7 @@ struct TreeNode {
     Kind kind = Kind::File;
     std::string realPath;               // Folder, File, Link; the archive's file for the others
     struct stat real = {};              // of realPath
-    std::shared_ptr<ArchiveView> view;  // ArchiveFolder, Member
+    std::shared_ptr<ArchiveView> view;  // Member; ArchiveFolder of an archive given alone
     const MemberFile* member = nullptr; // Member: lives as long as view
 };
 
@@ -59,6 +59,10 @@ public:
     // now unless the one kept is still of this file. Null when it is no
     // archive or cannot be indexed: then it is shown as its file.
     std::shared_ptr<ArchiveView> ViewOf(const std::string& realPath);
+    // Whether the file at realPath is shown as an archive's folder: the
+    // verdict kept for it while it is the same file (one stat), else as
+    // ViewOf finds.
+    bool IsArchive(const std::string& realPath);
 
 private:
     struct Verdict {
