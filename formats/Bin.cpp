@@ -2,7 +2,7 @@
 
 #include "common/ByteOrder.h"
 #include "formats/LzwMember.h"
-#include "payload/LzwFormat.h"
+#include "payload/LzwHeader.h"
 
 #include <cstring>
 
@@ -57,7 +57,7 @@ Result ProbeBin(FileWindow& window, uint32_t* count) {
 }
 
 Result IndexBin(const ArchiveFile& file, uint32_t /*archiveSize*/, uint32_t count,
-                ArchiveEntry* entries) {
+                ArchiveEntry* entries, KindStateSpace& /*state*/) {
     // The probe saw count records inside the file, so d does not wrap.
     uint32_t d = BinDirectoryStart;
     for (uint32_t k = 0; k < count; ++k, d += BinRecordSize) {
@@ -74,9 +74,9 @@ Result IndexBin(const ArchiveFile& file, uint32_t /*archiveSize*/, uint32_t coun
         // Both forms are listed with the size they declare. (Listing a plain
         // member by its stored size would cut its decoded bytes at that size,
         // since extraction never delivers more than the listing says.)
-        uint32_t declaredSize = LoadLe32(head);
-        if (declaredSize == AcpFormTag)
-            declaredSize = LoadBe32(head + 4);
+        LzwHeader header;
+        ParseLzwHeader(head, sizeof head, header); // 8 bytes hold either form
+        const uint32_t declaredSize = header.declaredSize;
         // A member that declares more than its codes can produce is listed
         // as empty (DeliveredLzwSize); one whose first bytes cannot be
         // decoded fails the whole listing.
@@ -86,8 +86,6 @@ Result IndexBin(const ArchiveFile& file, uint32_t /*archiveSize*/, uint32_t coun
             return result;
 
         ArchiveEntry& entry = entries[k];
-        entry.kind = ArchiveKind::Bin;
-        entry.baseIndex = 0;
         entry.info = MakeMemberRecord(offset, size, filesize);
         CopyBinName(entry.info.filename, record);
     }

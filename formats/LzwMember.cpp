@@ -1,10 +1,10 @@
 #include "formats/LzwMember.h"
 
 #include "common/BmpFile.h"
-#include "common/ByteOrder.h"
 #include "payload/DiffToBmp.h"
 #include "payload/LzwDecoder.h"
 #include "payload/LzwFormat.h"
+#include "payload/LzwHeader.h"
 #include "payload/LzwPeek.h"
 
 namespace quorlend {
@@ -40,15 +40,15 @@ Result ClassifyLzwMember(const ArchiveFile& file, const ArchiveEntry& entry, Mem
     const FileInfo& info = entry.info;
     // Extraction converts a DIFF image by the size the member declares, as
     // the listing does; a head that cannot be read declares nothing.
-    uint8_t head[LzwAcpHeaderSize] = {};
+    // Only a member that holds its whole header decodes, so the head is read
+    // no further than the member.
+    uint8_t head[LzwAcpHeaderSize];
+    const uint32_t headBytes = info.compsize < LzwAcpHeaderSize ? info.compsize : LzwAcpHeaderSize;
+    LzwHeader header;
     uint32_t declared = 0;
-    if (file.ReadAt(info.position, head, LzwPlainHeaderSize) == ResultOk) {
-        declared = LoadLe32(head);
-        if (declared == AcpFormTag)
-            declared = file.ReadAt(info.position, head, LzwAcpHeaderSize) == ResultOk
-                           ? LoadBe32(head + 4)
-                           : 0;
-    }
+    if (file.ReadAt(info.position, head, headBytes) == ResultOk &&
+        ParseLzwHeader(head, headBytes, header))
+        declared = header.declaredSize;
     uint8_t first[MemberSniffBytes] = {};
     uint32_t decoded = 0;
     Result result =

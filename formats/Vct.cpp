@@ -3,6 +3,7 @@
 #include "common/ByteOrder.h"
 #include "formats/LzwMember.h"
 #include "payload/LzwFormat.h"
+#include "payload/LzwHeader.h"
 
 namespace quorlend {
 namespace {
@@ -22,9 +23,9 @@ Result ReadDeclaredSize(const ArchiveFile& file, uint32_t archiveSize, uint32_t 
         return ResultOk;
     if (file.ReadAt(offset, head, headBytes) != ResultOk)
         return ResultReadError;
-    declaredSize = LoadLe32(head);
-    if (declaredSize == AcpFormTag)
-        declaredSize = headBytes == LzwAcpHeaderSize ? LoadBe32(head + 4) : 0;
+    LzwHeader header;
+    if (ParseLzwHeader(head, headBytes, header))
+        declaredSize = header.declaredSize;
     return ResultOk;
 }
 
@@ -79,7 +80,7 @@ Result ProbeVct(FileWindow& window, uint32_t* count) {
 }
 
 Result IndexVct(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
-                ArchiveEntry* entries) {
+                ArchiveEntry* entries, KindStateSpace& /*state*/) {
     uint8_t items = 0;
     if (file.ReadAt(0, &items, 1) != ResultOk)
         return ResultReadError;
@@ -105,8 +106,6 @@ Result IndexVct(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
             return ResultReadError;
 
         ArchiveEntry& entry = entries[k];
-        entry.kind = ArchiveKind::Vct;
-        entry.baseIndex = 0;
         entry.info = MakeMemberRecord(offset, size, filesize);
         BuildVctName(entry.info.filename, record);
     }

@@ -13,6 +13,7 @@
 #include "payload/LzwBound.h"
 #include "payload/LzwDecoder.h"
 #include "payload/LzwFormat.h"
+#include "payload/LzwHeader.h"
 #include "platform/Platform.h"
 #include "plugin/Settings.h"
 #include "tests/payload/DecodeHelpers.h"
@@ -93,11 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t produced = 0;
     Require(testing::FastDecode(stored, outputCap, &produced) == expanded,
             "the expander parts from the oracle");
-    if (storedSize >= LzwPlainHeaderSize) {
-        const uint32_t header = LzwHeaderSizeOf(LoadLe32(stored.data()));
-        Require(produced <= LzwMostBytesFromCodes(LzwMostCodes(storedSize, header)),
-                "the codes produced more than the stored size allows");
-    }
+    // Without a whole header no code is read at all.
+    LzwHeader header;
+    const uint32_t headerSize =
+        ParseLzwHeader(stored.data(), storedSize, header) ? header.size : storedSize;
+    Require(produced <= LzwMostBytesFromCodes(LzwMostCodes(storedSize, headerSize)),
+            "the codes produced more than the stored size allows");
     // The member delivers the decoded block, or the BMP file of a DIFF image
     // when the conversion had its block; no block is ResultUnknownFormat (also
     // when it declares more than its codes can produce).

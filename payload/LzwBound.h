@@ -8,12 +8,6 @@
 
 namespace quorlend {
 
-// The header's size, from the first four stored bytes: 8 for the "acp" form,
-// 4 for the plain one.
-constexpr uint32_t LzwHeaderSizeOf(uint32_t firstFourBytes) {
-    return firstFourBytes == AcpFormTag ? LzwAcpHeaderSize : LzwPlainHeaderSize;
-}
-
 // The most codes behind the header: no code is narrower than 9 bits (the
 // width only grows, through 257), and a code not stored whole is never read.
 constexpr uint64_t LzwMostCodes(uint32_t storedSize, uint32_t headerSize) {

@@ -1,6 +1,5 @@
 #include "payload/LzwDecoder.h"
 
-#include "common/ByteOrder.h"
 #include "payload/DiffToBmp.h"
 #include "payload/LzwBound.h"
 
@@ -8,25 +7,9 @@
 
 namespace quorlend {
 
-bool ReadDecodedSize(const uint8_t* stored, uint32_t storedSize, LzwExpander& expander,
-                     uint32_t& decodedSize) {
-    if (storedSize < LzwPlainHeaderSize)
-        return false;
-    uint32_t tag = LoadLe32(stored);
-    if (tag != AcpFormTag) {
-        decodedSize = tag;
-        return true;
-    }
-    // The "acp" size goes through the bit reader, which makes it big-endian.
-    return expander.ReadBits(32, decodedSize);
-}
-
-bool DecodedSizeWithinReach(const uint8_t* stored, uint32_t memberSize, uint32_t decodedSize) {
-    return LzwCodesCanProduce(memberSize, LzwHeaderSizeOf(LoadLe32(stored)), decodedSize);
-}
-
 Result LzwDecoder::Load(const ArchiveFile& file, uint32_t position, uint32_t compressedSize,
                         MemberProblem* problem) {
+    hasHeader_ = false;
     compressed_.Release();
     dictionary_.Release();
     decodeStack_.Release();
@@ -44,7 +27,9 @@ Result LzwDecoder::Load(const ArchiveFile& file, uint32_t position, uint32_t com
     LzwWorkAreas areas{static_cast<LzwEntry*>(static_cast<void*>(dictionary)),
                        dictionary + LzwEntriesBytes, LzwDictionaryEntries, decodeStack_.data(),
                        LzwWorkAreaSize};
-    uint32_t first = compressedSize < LzwPlainHeaderSize ? compressedSize : LzwPlainHeaderSize;
+    // Without a whole header nothing is decoded (Expand refuses the member).
+    hasHeader_ = ParseLzwHeader(compressed_.data(), compressedSize, header_);
+    uint32_t first = hasHeader_ ? header_.size : compressedSize;
     expander_.Start(areas, compressed_.data(), first, compressedSize, nullptr);
     return ResultOk;
 }
@@ -53,8 +38,7 @@ uint8_t* LzwDecoder::Expand(MovableBlock& output, uint32_t& size, MemberProblem*
     uint32_t cap = size;
     size = 0;
     output.Free();
-    uint32_t decodedSize = 0;
-    if (!ReadDecodedSize(compressed_.data(), compressed_.size(), expander_, decodedSize)) {
+    if (!hasHeader_) {
         ReportProblem(problem,
                       compressed_.size() == 0 ? MemberProblem::Empty
                                               : MemberProblem::DamagedLzwStream,
@@ -62,7 +46,8 @@ uint8_t* LzwDecoder::Expand(MovableBlock& output, uint32_t& size, MemberProblem*
         return nullptr;
     }
     // Refused before the block is allocated: a damaged size can ask for 4 GiB.
-    if (!DecodedSizeWithinReach(compressed_.data(), compressed_.size(), decodedSize)) {
+    const uint32_t decodedSize = header_.declaredSize;
+    if (!LzwCodesCanProduce(compressed_.size(), header_.size, decodedSize)) {
         ReportProblem(problem, MemberProblem::ClaimsTooMuch, ResultUnknownFormat);
         return nullptr;
     }

@@ -8,6 +8,7 @@
 #include "common/ScratchMemory.h"
 #include "payload/DecodingContext.h"
 #include "payload/LzwExpander.h"
+#include "payload/LzwHeader.h"
 #include "payload/LzwWorkAreaKeep.h"
 #include "platform/Platform.h"
 
@@ -41,6 +42,8 @@ private:
     LzwWorkAreaBlock dictionary_{LzwWorkAreaKind::Dictionary};
     LzwWorkAreaBlock decodeStack_{LzwWorkAreaKind::DecodeStack};
     LzwExpander expander_;
+    LzwHeader header_;
+    bool hasHeader_ = false; // the stored bytes hold a whole header
 };
 
 // An output cap that leaves the member's own decoded size in force.
@@ -56,17 +59,5 @@ constexpr uint32_t UncappedOutput = 0xFFFFFFFF;
 Result DecodeMember(const ArchiveFile& file, uint32_t position, uint32_t compressedSize,
                     platform::MemoryHandle* outputHandle, uint32_t outputCap,
                     const DecodingContext& context, MemberProblem* problem = nullptr);
-
-// The decoded size a member's header states; for the "acp" form it is read
-// through the expander's bit reader, which must stand at byte 4. False when
-// the stored bytes are too few to hold the header.
-bool ReadDecodedSize(const uint8_t* stored, uint32_t storedSize, LzwExpander& expander,
-                     uint32_t& decodedSize);
-
-// Whether the codes of a member of memberSize stored bytes, whose header
-// (the 4 bytes at least that ReadDecodedSize needed) is at stored, can
-// produce decodedSize bytes (LzwBound.h). A member that declares more is
-// damaged and decodes to nothing.
-bool DecodedSizeWithinReach(const uint8_t* stored, uint32_t memberSize, uint32_t decodedSize);
 
 } // namespace quorlend

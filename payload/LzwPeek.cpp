@@ -1,7 +1,8 @@
 #include "payload/LzwPeek.h"
 
-#include "payload/LzwDecoder.h"
+#include "payload/LzwBound.h"
 #include "payload/LzwExpander.h"
+#include "payload/LzwHeader.h"
 
 #include <cstring>
 
@@ -65,27 +66,24 @@ Result PeekMember(const ArchiveFile& file, uint32_t position, uint32_t compresse
     if (stored.First(position, got) != ResultOk)
         return ResultReadError;
 
-    LzwEntry entries[PeekEntries];
-    uint8_t suffixes[PeekEntries];
-    uint8_t stack[PeekStack];
-    LzwExpander expander;
-    uint32_t first = got < LzwPlainHeaderSize ? got : LzwPlainHeaderSize;
-    expander.Start(LzwWorkAreas{entries, suffixes, PeekEntries, stack, PeekStack}, stored.buffer(),
-                   first, got, &stored);
-    uint32_t decodedSize = 0;
-    // compressedSize < 4 leaves got < 4, and the header check fails.
-    if (!ReadDecodedSize(stored.buffer(), got, expander, decodedSize)) {
-        if (stored.failed())
-            return ResultReadError;
+    // compressedSize < 4 leaves got < 4, and there is no header.
+    LzwHeader header;
+    if (!ParseLzwHeader(stored.buffer(), got, header))
         return ResultUnknownFormat;
-    }
     // A member that declares more than its codes can produce decodes to
     // nothing at any cap, as in DecodeMember.
-    if (!DecodedSizeWithinReach(stored.buffer(), compressedSize, decodedSize))
+    const uint32_t decodedSize = header.declaredSize;
+    if (!LzwCodesCanProduce(compressedSize, header.size, decodedSize))
         return ReportProblem(problem, MemberProblem::ClaimsTooMuch, ResultUnknownFormat);
     uint32_t n = decodedSize < cap ? decodedSize : cap;
     if (n == 0)
         return ResultUnknownFormat;
+    LzwEntry entries[PeekEntries];
+    uint8_t suffixes[PeekEntries];
+    uint8_t stack[PeekStack];
+    LzwExpander expander;
+    expander.Start(LzwWorkAreas{entries, suffixes, PeekEntries, stack, PeekStack}, stored.buffer(),
+                   header.size, got, &stored);
     expander.Run(output, n);
     if (stored.failed())
         return ResultReadError;

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds both Windows modules in release form (stripped) and writes the
 # package a user installs: dist/quorlend-VERSION-windows.zip with
-# QUORLEND.SPI, QUORLEND.SPH and README.txt; and the Debian package of the
+# QUORLEND.SPI, QUORLEND.SPH, the command-line tool quorlend.exe (64-bit,
+# statically linked) and README.txt; and the Debian package of the
 # command-line tool, dist/quorlend_VERSION_ARCH.deb (CPack), which has to
 # pass lintian. The version is the project's one version number
 # (CMakeLists.txt), which also feeds the modules' version resources. Each
@@ -36,6 +37,19 @@ build_module() {
 
 build_module win32 mingw-w64-i686.cmake i686-w64-mingw32
 build_module win64 mingw-w64-x86_64.cmake x86_64-w64-mingw32
+
+# The tool for Windows, from the 64-bit tree the module was built in. Its
+# imports must be system DLLs only: nothing ships beside it.
+cmake --build build/release-win64 --target quorlend -j "$jobs" >/dev/null
+x86_64-w64-mingw32-strip --strip-all -o "$stage/files/quorlend.exe" build/release-win64/tools/quorlend.exe
+imports=$(x86_64-w64-mingw32-objdump -p "$stage/files/quorlend.exe" | sed -nE 's/^\s*DLL Name: (.*)$/\1/p' |
+    tr 'a-z' 'A-Z' | sort | tr '\n' ' ')
+if [[ $imports != "ADVAPI32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL USER32.DLL " &&
+    $imports != "ADVAPI32.DLL KERNEL32.DLL MSVCRT.DLL USER32.DLL " ]]; then
+    echo "package: quorlend.exe imports $imports; only system DLLs may be imported" >&2
+    exit 1
+fi
+printf 'quorlend.exe %s bytes\n' "$(stat -c %s "$stage/files/quorlend.exe")"
 sed "s/@VERSION@/$version/" packaging/README.txt.in | sed 's/$/\r/' >"$stage/files/README.txt"
 if grep -nE '@[A-Za-z_]+@' "$stage/files/README.txt" >&2; then
     echo "package: README.txt keeps a placeholder of its template (above)" >&2
@@ -44,7 +58,7 @@ fi
 
 zip=dist/quorlend-$version-windows.zip
 rm -f "$zip"
-(cd "$stage/files" && python3 -m zipfile -c "$root/$zip" QUORLEND.SPI QUORLEND.SPH README.txt)
+(cd "$stage/files" && python3 -m zipfile -c "$root/$zip" QUORLEND.SPI QUORLEND.SPH quorlend.exe README.txt)
 echo "wrote $zip"
 
 # The tool: a native release build with the distribution's hardening flags

@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 
 #include "platform/Wtf8.h"
+#include "platform/win32/WidePaths.h"
 
 #include <windows.h>
 
@@ -17,45 +18,6 @@ using faults::Operation;
 HANDLE HandleOf(FileHandle file) {
     return static_cast<HANDLE>(file);
 }
-
-// A path as the wide file calls take it: on the stack for the paths people
-// use, from the process heap beyond (a failure there means the path cannot
-// be opened).
-class WidePath {
-public:
-    explicit WidePath(const char* path) {
-        if (!path)
-            return;
-        uint32_t length = DecodeWtf8(path, inline_, InlineUnits);
-        if (length != 0xFFFFFFFF) {
-            units_ = inline_;
-            return;
-        }
-        uint32_t bytes = 0;
-        while (path[bytes] != '\0')
-            ++bytes;
-        if (bytes >= 0x7FFFFFFF / 2)
-            return;
-        const uint32_t capacity = bytes + 1; // never more units than bytes
-        heap_ = static_cast<uint16_t*>(HeapAlloc(GetProcessHeap(), 0, capacity * 2));
-        if (heap_ && DecodeWtf8(path, heap_, capacity) != 0xFFFFFFFF)
-            units_ = heap_;
-    }
-    WidePath(const WidePath&) = delete;
-    WidePath& operator=(const WidePath&) = delete;
-    ~WidePath() {
-        if (heap_)
-            HeapFree(GetProcessHeap(), 0, heap_);
-    }
-    // Null when the path is no WTF-8 or could not be held.
-    const wchar_t* get() const { return reinterpret_cast<const wchar_t*>(units_); }
-
-private:
-    static constexpr uint32_t InlineUnits = 1024;
-    uint16_t inline_[InlineUnits];
-    uint16_t* heap_ = nullptr;
-    const uint16_t* units_ = nullptr;
-};
 
 } // namespace
 
@@ -133,35 +95,14 @@ bool QueryFileIdentity(const char* path, FileIdentity& identity) {
 
 namespace {
 
-// UTF-16 units from the process heap, released with the object.
-class HeapUnits {
-public:
-    HeapUnits() = default;
-    HeapUnits(const HeapUnits&) = delete;
-    HeapUnits& operator=(const HeapUnits&) = delete;
-    ~HeapUnits() {
-        if (units_)
-            HeapFree(GetProcessHeap(), 0, units_);
-    }
-    // False when out of memory or when count is more than a path can hold.
-    bool Allocate(uint32_t count) {
-        if (units_ || count == 0 || count > 0x7FFFFFFF / sizeof(wchar_t))
-            return false;
-        units_ = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, count * sizeof(wchar_t)));
-        return units_ != nullptr;
-    }
-    wchar_t* get() const { return units_; }
-
-private:
-    wchar_t* units_ = nullptr;
-};
-
 bool StartsWith(const wchar_t* text, const wchar_t* prefix) {
     for (; *prefix != 0; ++text, ++prefix)
         if (*text != *prefix)
             return false;
     return true;
 }
+
+} // namespace
 
 // folder\name as a full path in the form the system takes literally
 // ("\\?\C:\dir\name", "\\?\UNC\server\share\dir\name"): the folder is
@@ -206,8 +147,6 @@ bool LiteralPathInFolder(const wchar_t* folder, const wchar_t* name, HeapUnits& 
     return true;
 }
 
-} // namespace
-
 bool WriteFileIntoFolder(const char* folder, const char* name, const void* bytes, uint32_t size) {
     static volatile LONG serial = 0;
     if (!folder || !name || folder[0] == 0)
@@ -231,8 +170,11 @@ bool WriteFileIntoFolder(const char* folder, const char* name, const void* bytes
     const bool written =
         complete && MoveFileExW(temporary.get(), final.get(),
                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!written)
+    if (!written) {
+        const DWORD error = GetLastError(); // the caller's reason, not the clean-up's
         DeleteFileW(temporary.get());
+        SetLastError(error);
+    }
     return written;
 }
 

@@ -112,6 +112,10 @@ std::vector<VctListedCase> VctListedCases() {
         {"AcpDeclaresZero", LzwCodeWriter(0, true).Code('a', 9).Finish(), 0, ResultUnknownFormat},
         {"CodeOutOfRange", LzwCodeWriter(1, false).Code(300, 9).Finish(), 1, ResultOk},
         {"OneCodeClaims40", LzwCodeWriter(40, false).Code(300, 9).Finish(), 0, ResultUnknownFormat},
+        // A plain size of 7365473 spells "acp\0": listed, like extraction reads
+        // it, by the big-endian size behind it, not as 7,365,473 bytes.
+        {"SizeSpellsAcp", LzwCodeWriter(7365473, false).Code(2, 32).Codes({'h', 'i'}, 9).Finish(),
+         2, ResultOk},
         {"AcpHeadCutShort", Bytes{'a', 'c', 'p', 0, 0, 0}, 0, ResultUnknownFormat},
     };
 }

@@ -4,6 +4,7 @@
 #include "common/ArchiveFile.h"
 #include "payload/LzwDecoder.h"
 #include "payload/LzwExpander.h"
+#include "payload/LzwHeader.h"
 #include "payload/LzwPeek.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/HostBlocks.h"
@@ -18,12 +19,13 @@ std::optional<Bytes> FastDecode(const Bytes& stored, uint32_t cap, uint32_t* pro
     Bytes stack(LzwLongestString);
     LzwExpander expander;
     uint32_t size = uint32_t(stored.size());
+    LzwHeader header;
+    if (!ParseLzwHeader(stored.data(), size, header))
+        return std::nullopt;
     expander.Start(LzwWorkAreas{entries.data(), suffixes.data(), LzwDictionaryEntries, stack.data(),
                                 LzwLongestString},
-                   stored.data(), size < 4 ? size : 4, size, nullptr);
-    uint32_t decodedSize = 0;
-    if (!ReadDecodedSize(stored.data(), size, expander, decodedSize))
-        return std::nullopt;
+                   stored.data(), header.size, size, nullptr);
+    const uint32_t decodedSize = header.declaredSize;
     uint32_t n = decodedSize < cap ? decodedSize : cap;
     if (n == 0)
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "tests/support/Host.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -50,6 +51,33 @@ std::vector<std::string> PathMarkers::In(const std::vector<std::string>& args) c
     return resolved;
 }
 
+std::vector<std::string> ToolCommand() {
+    std::vector<std::string> words;
+    if (const char* runner = std::getenv("QUORLEND_TOOL_RUNNER")) {
+        std::string word;
+        for (const char* c = runner;; ++c) {
+            if (*c == '\t' || *c == 0) {
+                if (!word.empty())
+                    words.push_back(word);
+                word.clear();
+                if (*c == 0)
+                    break;
+            } else {
+                word += *c;
+            }
+        }
+    }
+    const char* tool = std::getenv("QUORLEND_TOOL");
+    words.push_back(tool && *tool ? tool : QUORLEND_TOOL_PATH);
+    return words;
+}
+
+bool ToolIsWindowsProgram() {
+    const char* tool = std::getenv("QUORLEND_TOOL");
+    const size_t length = tool ? std::strlen(tool) : 0;
+    return length > 4 && std::strcmp(tool + length - 4, ".exe") == 0;
+}
+
 std::string CommandText(const std::vector<std::string>& args) {
     std::string text = "quorlend";
     for (const std::string& arg : args)
@@ -63,7 +91,8 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& folder,
     const std::string outPath = capture.PathOf("stdout"), errPath = capture.PathOf("stderr");
 
     std::vector<std::string> argStrings = wrapper;
-    argStrings.push_back(QUORLEND_TOOL_PATH);
+    const std::vector<std::string> tool = ToolCommand();
+    argStrings.insert(argStrings.end(), tool.begin(), tool.end());
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argStrings)
@@ -138,6 +167,26 @@ std::string TreeDifference(const Tree& actual, const Tree& expected) {
 
 ToolTest::ToolTest() {
     fs::create_directory(InRun());
+    // The Windows program keeps its colour in the registry of the Wine
+    // prefix, not in config_: each test starts from no stored colour there.
+    if (ToolIsWindowsProgram()) {
+        std::vector<std::string> command = ToolCommand();
+        command.back() = "reg";
+        command.insert(command.end(), {"delete", "HKCU\\Software\\Dunvarra\\Quorlend", "/f"});
+        std::vector<char*> argv;
+        for (std::string& word : command)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        SpawnActions actions;
+        for (int fd = 0; fd < 3; ++fd)
+            ::posix_spawn_file_actions_addopen(actions.get(), fd, "/dev/null", O_RDWR, 0);
+        pid_t pid = 0;
+        if (::posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
 }
 
 std::string ToolTest::Archive(const std::string& name, const Bytes& bytes) const {

@@ -38,6 +38,13 @@ private:
     std::vector<std::pair<std::string, std::string>> paths_;
 };
 
+// The words that start the tool: QUORLEND_TOOL (default: the tool this
+// build made), after the words of QUORLEND_TOOL_RUNNER (tab-separated) when
+// it is set. The Windows build runs this suite on quorlend.exe under Wine so.
+std::vector<std::string> ToolCommand();
+// True when the tool run is the Windows program.
+bool ToolIsWindowsProgram();
+
 // "quorlend A B", as a trace names a case's run.
 std::string CommandText(const std::vector<std::string>& args);
 

@@ -3,6 +3,7 @@
 #include "tools/cli/CommandLine.h"
 #include "tools/cli/UsageError.h"
 #include "tools/kit/ShownText.h"
+#include "tools/kit/ToolSystem.h"
 
 #include <cstdio>
 
@@ -23,7 +24,7 @@ int ParseArchiveArguments(int argc, char** argv, const char* command, const char
             return UsageError(std::string(command) + ": unknown option '" + ShownText(word.text) +
                               "'");
         else if (word.option < 2)
-            return std::fputs(help, stdout), 0;
+            return WriteText(stdout, help), 0;
         else
             *flags.begin()[word.option - 2].set = true;
     }

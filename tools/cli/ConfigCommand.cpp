@@ -3,6 +3,7 @@
 #include "common/ColorSetting.h"
 #include "platform/SettingsStore.h"
 #include "tools/cli/CommandLine.h"
+#include "tools/kit/ToolSystem.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -25,22 +26,23 @@ constexpr const char* OptionNames[ColorFieldCount] = {ConfigOptions[0].name, Con
                                                       ConfigOptions[2].name};
 
 int ConfigUsageError(const char* message, const char* detail) {
-    std::fprintf(stderr, "quorlend config: %s%s\n%s", message, detail, Usage);
+    tool::PrintText(stderr, "quorlend config: %s%s\n%s", message, detail, Usage);
     return 2;
 }
 
 void PrintColor(const char* lead, uint32_t color) {
-    std::printf("%sblue %u, green %u, red %u\n", lead, unsigned(BlueOf(color)),
-                unsigned(GreenOf(color)), unsigned(RedOf(color)));
+    tool::PrintText(stdout, "%sblue %u, green %u, red %u\n", lead, unsigned(BlueOf(color)),
+                    unsigned(GreenOf(color)), unsigned(RedOf(color)));
 }
 
 void PrintStore() {
     char where[4096];
     uint32_t length = platform::DescribeSettingsStore(where, sizeof where);
     if (length == 0)
-        std::printf("Stored in: nowhere (neither XDG_CONFIG_HOME nor HOME names a folder)\n");
+        tool::PrintText(stdout,
+                        "Stored in: nowhere (neither XDG_CONFIG_HOME nor HOME names a folder)\n");
     else
-        std::printf("Stored in: %s\n", where);
+        tool::PrintText(stdout, "Stored in: %s\n", where);
 }
 
 } // namespace
@@ -55,7 +57,7 @@ int RunConfigCommand(int argc, char** argv) {
             word.kind == tool::CommandWord::Kind::Unknown)
             return ConfigUsageError("unknown option ", arg);
         if (word.option >= ColorFieldCount) {
-            std::printf("%s", Usage);
+            tool::PrintText(stdout, "%s", Usage);
             return 0;
         }
         if (word.kind == tool::CommandWord::Kind::MissingValue)
@@ -83,10 +85,10 @@ int RunConfigCommand(int argc, char** argv) {
                 const ColorFieldInput one[ColorFieldCount] = {fields[field], fields[field],
                                                               fields[field]};
                 if (!IsValidColorInput(one)) {
-                    std::fprintf(stderr,
-                                 "quorlend config: %s must be a whole number from 0 to 255, not "
-                                 "\"%s\"\n",
-                                 OptionNames[field], texts[field]);
+                    tool::PrintText(stderr,
+                                    "quorlend config: %s must be a whole number from 0 to 255, not "
+                                    "\"%s\"\n",
+                                    OptionNames[field], texts[field]);
                     return 2;
                 }
             }
@@ -104,7 +106,7 @@ int RunConfigCommand(int argc, char** argv) {
                color);
     PrintStore();
     if (ReadStoredBackgroundColor() != color) {
-        std::fprintf(stderr, "quorlend config: the colour could not be saved\n");
+        tool::PrintText(stderr, "quorlend config: the colour could not be saved\n");
         return 1;
     }
     return 0;

@@ -1,4 +1,5 @@
 #include "tools/cli/Console.h"
+#include "tools/kit/ToolSystem.h"
 
 #include <cstdio>
 
@@ -7,8 +8,7 @@ namespace quorlend::tool {
 void Console::Out(const std::string& line) {
     std::lock_guard<std::mutex> lock(mutex_);
     ClearProgressLocked();
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
+    WriteText(stdout, line + "\n");
     std::fflush(stdout); // before the progress line comes back on the same terminal
     DrawProgressLocked();
 }
@@ -16,7 +16,7 @@ void Console::Out(const std::string& line) {
 void Console::Error(const std::string& line) {
     std::lock_guard<std::mutex> lock(mutex_);
     ClearProgressLocked();
-    std::fprintf(stderr, "quorlend: %s\n", line.c_str());
+    WriteText(stderr, "quorlend: " + line + "\n");
     DrawProgressLocked();
 }
 
@@ -29,12 +29,12 @@ void Console::Progress(const std::string& line) {
 
 void Console::ClearProgressLocked() {
     if (!progress_.empty())
-        std::fputs("\r\x1b[K", stderr);
+        WriteText(stderr, LineEraser(progress_.size()));
 }
 
 void Console::DrawProgressLocked() {
     if (!progress_.empty()) {
-        std::fputs(progress_.c_str(), stderr);
+        WriteText(stderr, progress_);
         std::fflush(stderr);
     }
 }

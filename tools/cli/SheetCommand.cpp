@@ -14,6 +14,7 @@
 #include "tools/kit/MemberListing.h"
 #include "tools/kit/OutputFolder.h"
 #include "tools/kit/ShownText.h"
+#include "tools/kit/ToolSystem.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -59,8 +60,8 @@ bool IsPicture(const tool::ListedMember& member) {
 bool DrawPicture(Archive& archive, const tool::ListedMember& member, tool::ContactSheet& sheet) {
     const std::string name = tool::ShownText(member.name);
     auto fail = [&](const std::string& why) {
-        std::fprintf(stderr, "quorlend: cannot show '%s' from %s: %s\n", name.c_str(),
-                     tool::QuotedText(archive.path()).c_str(), why.c_str());
+        tool::PrintText(stderr, "quorlend: cannot show '%s' from %s: %s\n", name.c_str(),
+                        tool::QuotedText(archive.path()).c_str(), why.c_str());
         sheet.AddMissing(name, why);
         return false;
     };
@@ -135,7 +136,7 @@ int RunSheetCommand(int argc, char** argv) {
             break;
         case tool::CommandWord::Kind::Option:
             if (word.option != SheetFile)
-                return std::fputs(Help, stdout), 0;
+                return tool::WriteText(stdout, Help), 0;
             if (haveSheet)
                 return tool::UsageError("-o given twice");
             sheetPath = word.value;
@@ -162,7 +163,7 @@ int RunSheetCommand(int argc, char** argv) {
         if (IsPicture(member))
             pictures.push_back(std::move(member));
     if (pictures.empty()) {
-        std::fprintf(stderr, "quorlend: '%s' holds no pictures\n", archivePath.c_str());
+        tool::PrintText(stderr, "quorlend: '%s' holds no pictures\n", archivePath.c_str());
         return 1;
     }
 
@@ -173,22 +174,22 @@ int RunSheetCommand(int argc, char** argv) {
                          (total == 1 ? " picture" : " pictures");
     if (shown < total) {
         header += " (the first " + std::to_string(shown) + " shown)";
-        std::fprintf(stderr, "quorlend: the sheet shows the first %u of %u pictures\n",
-                     unsigned(shown), unsigned(total));
+        tool::PrintText(stderr, "quorlend: the sheet shows the first %u of %u pictures\n",
+                        unsigned(shown), unsigned(total));
     }
     tool::ContactSheet sheet;
     if (!sheet.Begin(shown, header)) {
-        std::fprintf(stderr, "quorlend: cannot draw the sheet: %s\n",
-                     ResultMeaning(ResultNoMemory));
+        tool::PrintText(stderr, "quorlend: cannot draw the sheet: %s\n",
+                        ResultMeaning(ResultNoMemory));
         return 1;
     }
     for (uint32_t k = 0; k < shown; ++k)
         failures += DrawPicture(archive, pictures[k], sheet) ? 0 : 1;
     if (sheet.unknownGlyphs() != 0)
-        std::fprintf(stderr,
-                     "quorlend: %u characters of the labels are in no installed font (for "
-                     "Japanese names install fonts-ipafont-gothic)\n",
-                     unsigned(sheet.unknownGlyphs()));
+        tool::PrintText(stderr,
+                        "quorlend: %u characters of the labels are in no installed font (for "
+                        "Japanese names install fonts-ipafont-gothic)\n",
+                        unsigned(sheet.unknownGlyphs()));
     if (!WriteSheet(sheet, sheetPath, console))
         return 1;
     return failures ? 1 : 0;

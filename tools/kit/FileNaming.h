@@ -20,11 +20,13 @@ std::string WithExtension(std::string name, const std::string& extension,
                           const std::string& replaced = "");
 
 // The last name in a path, trailing slashes dropped: "a/b.dat" -> "b.dat",
-// "a/b/" -> "b", "/" -> "/".
+// "a/b/" -> "b", "/" -> "/" (on Windows a backslash is a slash too).
 std::string LastNameInPath(const std::string& path);
 
 // The names taken in one folder. A name taken already gets "-2", "-3"...
 // before its extension ("a.bmp" -> "a-2.bmp"), so that every member is kept.
+// Names are taken as the file system compares them: on Windows "A.bmp" and
+// "a.bmp" are one file.
 class FolderNames {
 public:
     std::string Claim(const std::string& wanted);

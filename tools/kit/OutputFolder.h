@@ -1,8 +1,9 @@
 #pragma once
-// A folder extraction writes into, held open by its descriptor so that every
-// file and subfolder is made relative to it: a symbolic link planted under a
-// member's name is replaced and never followed, and a subfolder is entered
-// only when it is a real folder.
+// A folder extraction writes into, held open (by its descriptor on Linux,
+// its handle on Windows) so that every file and subfolder is made inside
+// it: a symbolic link planted under a member's name is replaced and never
+// followed, and a subfolder is entered only when it is a real folder (on
+// Windows: no junction or other reparse point).
 #include <cstdint>
 #include <string>
 
@@ -33,7 +34,15 @@ public:
     std::string WriteFile(const std::string& name, const uint8_t* data, uint32_t size) const;
 
 private:
+#if defined(_WIN32)
+    // The folder held open without delete sharing, so that it cannot be
+    // renamed or replaced by a link while files are written into it; and
+    // its full path in the literal form ("\\?\C:\..."), as WTF-8.
+    void* handle_ = nullptr;
+    std::string path_;
+#else
     int fd_ = -1;
+#endif
 };
 
 } // namespace quorlend::tool

@@ -1,5 +1,6 @@
 #pragma once
-// PNG files of a picture's pixels, written by libpng into memory.
+// PNG files of a picture's pixels, written by stb_image_write into memory
+// (the same encoder on Linux and on Windows).
 #include "tools/kit/BmpPixels.h"
 
 #include <cstdint>
@@ -10,9 +11,9 @@ namespace quorlend::tool {
 
 enum class PngResult {
     Ok,
-    NoMemory,  // libpng or the output could not have the memory
+    NoMemory,  // the encoder or the output could not have the memory
     BadPixels, // not 3 or 4 channels, a size of 0, or fewer bytes than the size needs
-    Failed,    // libpng refused; its message says why
+    Failed,    // the encoder refused (a picture too large for it); the message says why
 };
 
 // Encodes pixels (RGB or RGBA, 8 bits a channel, top row first) as a PNG
