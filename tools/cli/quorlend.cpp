@@ -2,6 +2,9 @@
 // through the project's archive library, several archives at once, and
 // mounts them as folders.
 #include "tools/cli/ConfigCommand.h"
+#if !defined(_WIN32)
+#include "tools/cli/CreateCommand.h"
+#endif
 #include "tools/cli/ExtractCommand.h"
 #include "tools/cli/InfoCommand.h"
 #include "tools/cli/ListCommand.h"
@@ -35,10 +38,12 @@ struct Command {
     int (*run)(int argc, char** argv); // argv[0] is the command's name
 };
 
+#if !defined(_WIN32)
 // The mount's own front end, with the command line's usage errors.
 int RunMount(int argc, char** argv) {
     return mount::RunMountCommand(argc, argv, tool::UsageError);
 }
+#endif
 
 // One row per command, in the order the usage lists them.
 constexpr Command Commands[] = {
@@ -55,6 +60,9 @@ constexpr Command Commands[] = {
      "  with several archives or folders each archive into DIR/<archive name>/\n",
      tool::RunExtractCommand},
 #if !defined(_WIN32)
+    {"create", "-o ARCHIVE [--kind KIND] [--diff] [-q] FILE...",
+     "  writes a new archive of the files, one member each, in the order given\n",
+     tool::RunCreateCommand},
     {"sheet", "ARCHIVE -o SHEET.png",
      "  draws every picture of the archive as a labelled thumbnail on one PNG\n", RunSheetCommand},
     {"mount", "[-f] [-o OPTIONS] ARCHIVE|FOLDER MOUNTPOINT",
