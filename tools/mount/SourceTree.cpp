@@ -1,6 +1,7 @@
 #include "tools/mount/SourceTree.h"
 
 #include "common/AsciiCase.h"
+#include "tools/kit/FolderStream.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -15,22 +16,6 @@ bool EndsIn(const std::string& text, const std::string& ending) {
     return text.size() > ending.size() &&
            text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
-
-// Closes the folder stream on every way out.
-class FolderStream {
-public:
-    explicit FolderStream(const std::string& path) : dir_(::opendir(path.c_str())) {}
-    FolderStream(const FolderStream&) = delete;
-    FolderStream& operator=(const FolderStream&) = delete;
-    ~FolderStream() {
-        if (dir_)
-            ::closedir(dir_);
-    }
-    DIR* get() const { return dir_; }
-
-private:
-    DIR* dir_;
-};
 
 } // namespace
 
@@ -246,7 +231,7 @@ int SourceTree::List(const TreeNode& folder, const AddEntry& add) {
             return -ENOTDIR;
         std::vector<std::string> names;
         {
-            FolderStream stream(folder.realPath);
+            tool::FolderStream stream(folder.realPath);
             if (!stream.get())
                 return -errno;
             while (const dirent* entry = ::readdir(stream.get())) {
