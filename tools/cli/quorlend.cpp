@@ -2,9 +2,7 @@
 // through the project's archive library, several archives at once, and
 // mounts them as folders.
 #include "tools/cli/ConfigCommand.h"
-#if !defined(_WIN32)
 #include "tools/cli/CreateCommand.h"
-#endif
 #include "tools/cli/ExtractCommand.h"
 #include "tools/cli/InfoCommand.h"
 #include "tools/cli/ListCommand.h"
@@ -60,13 +58,13 @@ constexpr Command Commands[] = {
      "  writes the members as files into DIR (default: the current folder), or\n"
      "  with several archives or folders each archive into DIR/<archive name>/\n",
      tool::RunExtractCommand},
-#if !defined(_WIN32)
     {"create", "-o ARCHIVE [--kind KIND] [--diff] [-q] FILE...",
      "  writes a new archive of the files, one member each, in the order given\n",
      tool::RunCreateCommand},
     {"replace", "ARCHIVE NAME=FILE... [-o OUT] [-q]",
      "  rewrites the archive with members replaced by files, the rest as stored\n",
      tool::RunReplaceCommand},
+#if !defined(_WIN32)
     {"sheet", "ARCHIVE -o SHEET.png",
      "  draws every picture of the archive as a labelled thumbnail on one PNG\n", RunSheetCommand},
     {"mount", "[-f] [-o OPTIONS] ARCHIVE|FOLDER MOUNTPOINT",

@@ -2,33 +2,15 @@
 
 #include "common/AsciiCase.h"
 #include "formats/ArchiveKinds.h"
-#include "platform/linux/ReplaceFile.h"
 #include "tools/kit/ArchiveManifest.h"
+#include "tools/kit/FileNaming.h"
 #include "tools/kit/KindNames.h"
 #include "tools/kit/MemberNames.h"
 #include "tools/kit/SafeFileName.h"
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
-#include <iterator>
-#include <unistd.h>
+#include "tools/kit/WholeFile.h"
 
 namespace quorlend::tool {
 namespace {
-
-std::string LastName(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 std::string WithBmpEnding(const std::string& name) {
     const size_t dot = name.find_last_of('.');
@@ -82,22 +64,6 @@ bool MaskHasEnding(const char* mask, const std::string& ending) {
     return false;
 }
 
-class FolderFd {
-public:
-    explicit FolderFd(const std::string& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-    ~FolderFd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FolderFd(const FolderFd&) = delete;
-    FolderFd& operator=(const FolderFd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 } // namespace
 
 const ArchiveKindInfo* KindNamed(const std::string& name) {
@@ -108,7 +74,7 @@ const ArchiveKindInfo* KindNamed(const std::string& name) {
 }
 
 const ArchiveKindInfo* KindFromArchiveName(const std::string& path) {
-    const std::string name = LastName(path);
+    const std::string name = SplitPath(path).name;
     const size_t dot = name.find_last_of('.');
     if (dot == std::string::npos || dot + 1 == name.size())
         return nullptr;
@@ -125,24 +91,6 @@ const ArchiveKindInfo* KindFromArchiveName(const std::string& path) {
 bool IsPictureStorage(MemberStorage storage) {
     return storage == MemberStorage::Diff || storage == MemberStorage::SmssmFull ||
            storage == MemberStorage::SmssmDifference;
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        why = "cannot read " + path + ": read error";
-        return false;
-    }
-    if (bytes.size() > 0xFFFFFFFFu) {
-        why = "larger than an archive can hold";
-        return false;
-    }
-    return true;
 }
 
 bool PrepareMemberFile(const ArchiveKindInfo& kind, MemberFile& file, std::string& why) {
@@ -190,22 +138,6 @@ bool WriteMemberFiles(const std::string& output, const ArchiveKindInfo& kind,
     return true;
 }
 
-bool WriteWholeFile(const std::string& path, const uint8_t* bytes, uint32_t size,
-                    std::string& why) {
-    const std::string name = LastName(path);
-    FolderFd folder(FolderOf(path));
-    if (folder.get() < 0 || name.empty() || name == "." || name == "..") {
-        why = folder.get() < 0 ? std::strerror(errno) : "not a file name";
-        return false;
-    }
-    if (!platform::ReplaceFileAt(folder.get(), name.c_str(), bytes, size,
-                                 platform::Replacement{0666, true})) {
-        why = errno ? std::strerror(errno) : "nothing written";
-        return false;
-    }
-    return true;
-}
-
 bool CreateArchiveFile(const std::string& output, const std::vector<std::string>& files,
                        const CreateSettings& settings, Reporter& reporter) {
     const ArchiveKindInfo& kind = *settings.kind;
@@ -213,7 +145,7 @@ bool CreateArchiveFile(const std::string& output, const std::vector<std::string>
     bool allRead = true;
     for (size_t k = 0; k < files.size(); ++k) {
         MemberFile& file = members[k];
-        file.shown = LastName(files[k]);
+        file.shown = SplitPath(files[k]).name;
         std::string why;
         bool read = ReadWholeFile(files[k], file.bytes, why);
         if (read) {
@@ -246,7 +178,7 @@ bool CreateArchiveFromManifest(const std::string& output, const std::string& man
         reporter.Problem(manifestPath + ": no kind of archive is called " + manifest.kind);
         return false;
     }
-    const std::string folder = FolderOf(manifestPath);
+    const std::string folder = SplitPath(manifestPath).folder;
     std::vector<MemberFile> members(manifest.members.size());
     bool allRead = true;
     for (size_t k = 0; k < members.size(); ++k) {

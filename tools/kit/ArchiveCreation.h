@@ -32,9 +32,6 @@ struct MemberFile {
 // Whether members stored so are given as pictures.
 bool IsPictureStorage(MemberStorage storage);
 
-// The bytes of the file at path; false with why.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why);
-
 // Fills file from `bytes` for the storage it is to have: a picture storage
 // decodes them as a PNG or BMP file (refused, with why, when they are none),
 // and the name shown becomes the stored one for a kind that stores names.
@@ -65,9 +62,5 @@ bool CreateArchiveFile(const std::string& output, const std::vector<std::string>
 // settings.kind is given. Problems as for CreateArchiveFile.
 bool CreateArchiveFromManifest(const std::string& output, const std::string& manifestPath,
                                const CreateSettings& settings, Reporter& reporter);
-
-// Writes bytes as the file at path (under a temporary name in its folder,
-// then renamed over it); false with why.
-bool WriteWholeFile(const std::string& path, const uint8_t* bytes, uint32_t size, std::string& why);
 
 } // namespace quorlend::tool

@@ -45,4 +45,14 @@ std::string LastNameInPath(const std::string& path) {
                                       : path.substr(slash + 1, end - slash - 1);
 }
 
+PathParts SplitPath(const std::string& path) {
+    const size_t slash = path.find_last_of(PathSeparators);
+    if (slash == std::string::npos)
+        return {".", path};
+    // A backslash separates only on Windows, where "C:" alone would be the
+    // drive's current folder.
+    const bool root = slash == 0 || (IsPathSeparator('\\') && slash == 2 && path[1] == ':');
+    return {path.substr(0, root ? slash + 1 : slash), path.substr(slash + 1)};
+}
+
 } // namespace quorlend::tool

@@ -23,6 +23,16 @@ std::string WithExtension(std::string name, const std::string& extension,
 // "a/b/" -> "b", "/" -> "/" (on Windows a backslash is a slash too).
 std::string LastNameInPath(const std::string& path);
 
+// A path split at its last separator into the folder and the name in it,
+// the name as it is (empty when the path ends in a separator): "a/b.dat" ->
+// "a" and "b.dat", "b.dat" -> "." and "b.dat", "/b" -> "/" and "b"; on
+// Windows "C:\b" -> "C:\" and "b" (the drive's root, not its current folder).
+struct PathParts {
+    std::string folder;
+    std::string name;
+};
+PathParts SplitPath(const std::string& path);
+
 // The names taken in one folder. A name taken already gets "-2", "-3"...
 // before its extension ("a.bmp" -> "a-2.bmp"), so that every member is kept.
 // Names are taken as the file system compares them: on Windows "A.bmp" and
