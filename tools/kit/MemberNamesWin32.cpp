@@ -46,8 +46,8 @@ bool NameToCp932(const std::string& utf8, std::string& cp932) {
     // character the code page lacks refuses the name rather than becoming
     // the default character.
     BOOL defaulted = FALSE;
-    const int bytes = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), units, nullptr,
-                                          0, nullptr, &defaulted);
+    const int bytes = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), units, nullptr, 0,
+                                          nullptr, &defaulted);
     if (bytes <= 0 || defaulted)
         return false;
     std::string out(size_t(bytes), '\0');

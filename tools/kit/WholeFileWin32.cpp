@@ -36,8 +36,8 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     }
     // Shared for writing too, as a file another program holds open reads
     // on Linux.
-    OpenFile file(CreateFileW(wide.get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    OpenFile file(CreateFileW(wide.get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     LARGE_INTEGER size;
     if (!file.ok() || !GetFileSizeEx(file.get(), &size)) {
         why = "cannot read " + path + ": " + LastErrorText();
@@ -74,7 +74,7 @@ bool WriteWholeFile(const std::string& path, const uint8_t* bytes, uint32_t size
     SetLastError(ERROR_SUCCESS);
     if (!platform::WriteFileIntoFolder(parts.folder.c_str(), parts.name.c_str(), bytes, size)) {
         why = GetLastError() != ERROR_SUCCESS ? LastErrorText()
-                                            : "the path cannot be made a Windows path";
+                                              : "the path cannot be made a Windows path";
         return false;
     }
     return true;
