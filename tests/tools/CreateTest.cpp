@@ -63,17 +63,38 @@ protected:
 TEST_F(CreateTest, PackedMembersDeliverTheirFilesInEveryNamedKind) {
     Put("SCRIPT.TXT", TextOf(20000));
     Put("ONE.DAT", "x");
+    Put("\xE5\x8F\xB0\xE6\x9C\xAC.TXT", "lines"); // a Japanese file name
     for (const char* archive : {"out.bin", "out.vct"}) {
         SCOPED_TRACE(archive);
-        ToolRun run = Run({"create", "-o", archive, "SCRIPT.TXT", "ONE.DAT"});
+        ToolRun run =
+            Run({"create", "-o", archive, "SCRIPT.TXT", "ONE.DAT", "\xE5\x8F\xB0\xE6\x9C\xAC.TXT"});
         ASSERT_EQ(run.status, 0) << run.err;
         std::vector<DeliveredMember> members = Delivered(InRun(archive));
-        ASSERT_EQ(members.size(), 2u);
+        ASSERT_EQ(members.size(), 3u);
         EXPECT_EQ(members[0].name, "SCRIPT.TXT");
         EXPECT_EQ(members[0].bytes, TextOf(20000));
         EXPECT_EQ(members[1].name, "ONE.DAT");
         EXPECT_EQ(members[1].bytes, "x");
+        EXPECT_EQ(members[2].name, "\x91\xE4\x96\x7B.TXT"); // its code page 932 spelling
+        EXPECT_EQ(members[2].bytes, "lines");
     }
+}
+
+// Paths into folders, written with the separator of the tool's platform (a
+// backslash on Windows): the member is named after the file alone, and the
+// archive is written into its folder.
+TEST_F(CreateTest, MembersAreNamedAfterTheLastNameOfTheirPath) {
+    const std::string separator = ToolIsWindowsProgram() ? "\\" : "/";
+    ASSERT_EQ(::mkdir(InRun("in").c_str(), 0777), 0);
+    ASSERT_EQ(::mkdir(InRun("out").c_str(), 0777), 0);
+    Put("in/A.TXT", "in a folder");
+    ToolRun run =
+        Run({"create", "-q", "-o", "out" + separator + "a.bin", "in" + separator + "A.TXT"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<DeliveredMember> members = Delivered(InRun("out/a.bin"));
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(members[0].name, "A.TXT");
+    EXPECT_EQ(members[0].bytes, "in a folder");
 }
 
 TEST_F(CreateTest, VafStoresFilesAsTheyAre) {
