@@ -66,13 +66,11 @@ bool DeliveredPicture(Archive& archive, uint32_t k, MemberFile& file, std::strin
     return true;
 }
 
-// The members of the new archive, and its kind; false when some member
-// cannot be made. The archive is closed on return, so that on Windows the
-// new one can be renamed over it.
-bool MakeMemberFiles(const std::string& archivePath,
-                     const std::vector<MemberReplacement>& replacements,
-                     const ReplaceSettings& settings, Reporter& reporter,
-                     const ArchiveKindInfo*& madeKind, std::vector<MemberFile>& files) {
+} // namespace
+
+bool ReplaceArchiveMembers(const std::string& archivePath,
+                           const std::vector<MemberReplacement>& replacements,
+                           const ReplaceSettings& settings, Reporter& reporter) {
     Archive archive;
     if (archive.Open(archivePath.c_str()) != ResultOk) {
         reporter.Problem(archivePath + ": not an archive that can be read");
@@ -89,7 +87,7 @@ bool MakeMemberFiles(const std::string& archivePath,
         return false;
     const ArchiveKindInfo& kind = archive.kind();
     const uint32_t count = archive.entryCount();
-    files.assign(count, MemberFile());
+    std::vector<MemberFile> files(count);
     bool allMade = true;
     for (uint32_t k = 0; k < count; ++k) {
         const FileInfo& info = archive.entries()[k].info;
@@ -140,21 +138,8 @@ bool MakeMemberFiles(const std::string& archivePath,
             reporter.Problem("member " + std::to_string(k + 1) + " (" + files[k].shown +
                              ") was drawn on a replaced picture: stored whole");
     }
-    madeKind = &kind;
-    return true;
-}
-
-} // namespace
-
-bool ReplaceArchiveMembers(const std::string& archivePath,
-                           const std::vector<MemberReplacement>& replacements,
-                           const ReplaceSettings& settings, Reporter& reporter) {
-    const ArchiveKindInfo* kind = nullptr;
-    std::vector<MemberFile> files;
-    if (!MakeMemberFiles(archivePath, replacements, settings, reporter, kind, files))
-        return false;
     const std::string& output = settings.output.empty() ? archivePath : settings.output;
-    return WriteMemberFiles(output, *kind, files, settings.notes, reporter);
+    return WriteMemberFiles(output, kind, files, settings.notes, reporter);
 }
 
 } // namespace quorlend::tool
