@@ -6,19 +6,28 @@ namespace quorlend {
 namespace {
 
 // A power of two above the entries a block can define: at the fullest block
-// the table is just over half full, and at 8 bytes a slot (key and code in
-// one word, one memory access a probe) it stays within a core's L2 cache.
+// the table is just over half full. At 4 bytes a slot the table and the
+// prefixes of the entries stay well within a core's L2 cache.
 constexpr uint32_t HashBits = 16;
 constexpr uint32_t HashSlots = 1u << HashBits;
 static_assert(HashSlots > LzwDictionaryEntries, "a free slot always ends a probe");
-static_assert(LzwDictionaryEntries <= 0x10000, "an entry fits 16 bits and a key's prefix field");
+static_assert(LzwDictionaryEntries <= 0x10000, "an entry fits a slot's 16-bit code field");
+
+// A slot: generation << 24 | byte << 16 | code. The entry's prefix is kept
+// by code (prefixes_), so the probe reads one 4-byte word for the next code
+// and checks the prefix beside it, off the path from one byte to the next.
+constexpr uint32_t SlotCodeMask = 0xFFFF;
+constexpr uint32_t SlotTagShift = 16; // generation << 8 | byte above it
 
 // The widest code the encoder writes: entries below 65536 need at most 16
 // bits, and every code it writes is an entry, a byte or 256..258.
 constexpr uint32_t WidestCode = 16;
-// One code with the 257s that widen for it: at most WidestCode - 9 of them,
-// each at most 16 bits wide, then the code; 8 bytes of bit reserve besides.
-constexpr uint32_t MostBytesPerCode = ((WidestCode - LzwInitialWidth + 1) * WidestCode) / 8 + 8;
+// The most bits one step writes: the 257s that widen to the code (widths
+// 9..15), the code, then a reset or the two end codes; with the 7 bits a
+// byte can hold unwritten before it. Every code is stored with 8 bytes.
+constexpr uint32_t WideningBits = (LzwInitialWidth + WidestCode - 1) * (WidestCode - LzwInitialWidth) / 2;
+constexpr uint32_t MostStepBits = 7 + WideningBits + WidestCode + WidestCode + LzwInitialWidth;
+constexpr uint32_t MostBytesPerCode = MostStepBits / 8 + 8;
 
 // Strings of two bytes are looked up directly: every code's search starts
 // there. 0 marks a string not in the dictionary (no entry is 0).
@@ -29,34 +38,59 @@ inline uint32_t SlotOf(uint32_t string) {
     return (string * 2654435761u) >> (32 - HashBits);
 }
 
-// Codes most significant bit first into reserved room of the output.
+// Codes most significant bit first into reserved room of the output. The
+// unwritten bits sit at the top of a 64-bit word, which is stored whole
+// after every code; the output advances by the bytes completed, so a code
+// costs neither a loop nor a branch.
 class CodeWriter {
 public:
-    explicit CodeWriter(ByteBuffer& out) : out_(out) {}
-    // Room for one more code with its widening; false when out of memory.
-    bool Room() { return out_.Reserve(MostBytesPerCode); }
+    explicit CodeWriter(ByteBuffer& out)
+        : out_(out), at_(out.data() + out.size()), end_(out.data() + out.capacity()) {}
+    // Room for one step's codes; false when out of memory.
+    bool Room() { return uint32_t(end_ - at_) >= MostBytesPerCode || Grow(); }
     void Put(uint32_t code, uint32_t width) {
-        pending_ = pending_ << width | code;
+        pending_ |= uint64_t(code) << (64 - pendingBits_ - width);
         pendingBits_ += width;
-        uint8_t* at = out_.data() + out_.size();
-        uint32_t written = 0;
-        while (pendingBits_ >= 8) {
-            pendingBits_ -= 8;
-            at[written++] = uint8_t(pending_ >> pendingBits_);
-        }
-        out_.SetSize(out_.size() + written);
+        const uint8_t word[8] = {uint8_t(pending_ >> 56), uint8_t(pending_ >> 48),
+                                 uint8_t(pending_ >> 40), uint8_t(pending_ >> 32),
+                                 uint8_t(pending_ >> 24), uint8_t(pending_ >> 16),
+                                 uint8_t(pending_ >> 8),  uint8_t(pending_)};
+        std::memcpy(at_, word, sizeof word);
+        const uint32_t whole = pendingBits_ >> 3;
+        at_ += whole;
+        pending_ <<= whole * 8;
+        pendingBits_ &= 7;
     }
-    // The last partial byte, padded with zero bits.
+    // The last partial byte, padded with zero bits (already stored by Put).
     void Finish() {
         if (pendingBits_)
-            Put(0, 8 - pendingBits_);
+            ++at_;
+        out_.SetSize(uint32_t(at_ - out_.data()));
     }
 
 private:
+    bool Grow() {
+        out_.SetSize(uint32_t(at_ - out_.data()));
+        if (!out_.Reserve(MostBytesPerCode))
+            return false;
+        at_ = out_.data() + out_.size();
+        end_ = out_.data() + out_.capacity();
+        return true;
+    }
+
     ByteBuffer& out_;
-    uint64_t pending_ = 0;     // only the low pendingBits_ bits are unwritten
+    uint8_t* at_;  // the byte the next bits go into
+    uint8_t* end_; // the end of the reserved room
+    uint64_t pending_ = 0;     // only the top pendingBits_ bits are unwritten
     uint32_t pendingBits_ = 0; // 0..7 between calls
 };
+
+// Room for the output of a member that does not shrink, so that text and
+// pictures are written without a growth; 0 when that passes 4 GiB.
+uint32_t FirstReserve(uint32_t size) {
+    constexpr uint32_t extra = LzwAcpHeaderSize + MostBytesPerCode;
+    return size <= 0xFFFFFFFFu - extra ? size + extra : 0;
+}
 
 } // namespace
 
@@ -67,9 +101,11 @@ bool LzwFormCarries(LzwHeaderForm form, uint32_t decodedSize) {
 bool LzwEncoder::TakeTables() {
     if (generation_ != 0)
         return true;
-    if (!slots_.Allocate(HashSlots * sizeof(uint64_t), true) ||
+    if (!slots_.Allocate(HashSlots * sizeof(uint32_t), true) ||
+        !prefixes_.Allocate(LzwDictionaryEntries * sizeof(uint16_t)) ||
         !firsts_.Allocate(FirstLevelSize, true)) {
         slots_.Release();
+        prefixes_.Release();
         firsts_.Release();
         return false;
     }
@@ -78,7 +114,7 @@ bool LzwEncoder::TakeTables() {
 }
 
 void LzwEncoder::ClearTables() {
-    std::memset(slots_.data(), 0, HashSlots * sizeof(uint64_t));
+    std::memset(slots_.data(), 0, HashSlots * sizeof(uint32_t));
     generation_ = 1;
 }
 
@@ -98,6 +134,8 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
         return ResultUnknownFormat;
     if (!TakeTables())
         return ResultNoMemory;
+    if (!stored.Reserve(FirstReserve(size)))
+        return ResultNoMemory;
 
     const uint8_t header[LzwAcpHeaderSize] = {
         'a',          'c', 'p', 0, uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8),
@@ -110,7 +148,8 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
         return ResultNoMemory;
 
     CodeWriter writer(stored);
-    auto* slots = reinterpret_cast<uint64_t*>(slots_.data());
+    auto* slots = reinterpret_cast<uint32_t*>(slots_.data());
+    auto* prefixes = reinterpret_cast<uint16_t*>(prefixes_.data());
     auto* firsts = reinterpret_cast<uint16_t*>(firsts_.data());
     const uint32_t resetCode = encoding.resetWith256 ? LzwStopCode : LzwResetCode;
 
@@ -134,23 +173,24 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
         uint32_t current = data[0]; // the code of the longest match so far
         uint32_t generation = generation_;
         for (uint32_t i = 1; i < size; ++i) {
-            const uint32_t string = current << 8 | data[i];
+            const uint32_t byte = data[i];
+            const uint32_t tag = generation << 8 | byte;
             uint16_t* first = nullptr; // the entry's place when the prefix is a byte
             uint32_t slot = 0;
             if (current < FirstLevelPrefixes) {
-                first = &firsts[string];
+                first = &firsts[current << 8 | byte];
                 if (*first) {
                     current = *first;
                     continue;
                 }
             } else {
-                slot = SlotOf(string);
+                slot = SlotOf(current << 8 | byte);
                 // Free slots (another generation's) end the probe; a block
                 // defines fewer entries than there are slots, so one is there.
-                uint64_t word = slots[slot];
+                uint32_t word = slots[slot];
                 bool found = false;
-                while (uint32_t(word) >> 24 == generation) {
-                    if (uint32_t(word) == (generation << 24 | string)) {
+                while (word >> 24 == generation) {
+                    if (word >> SlotTagShift == tag && prefixes[word & SlotCodeMask] == current) {
                         found = true;
                         break;
                     }
@@ -158,7 +198,7 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
                     word = slots[slot];
                 }
                 if (found) {
-                    current = uint32_t(word >> 32);
+                    current = word & SlotCodeMask;
                     continue;
                 }
             }
@@ -179,9 +219,10 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
             } else if (first) {
                 *first = uint16_t(nextCode++);
             } else {
-                slots[slot] = uint64_t(nextCode++) << 32 | generation << 24 | string;
+                prefixes[nextCode] = uint16_t(current);
+                slots[slot] = tag << SlotTagShift | nextCode++;
             }
-            current = data[i];
+            current = byte;
         }
         if (!writer.Room())
             return ResultNoMemory;
