@@ -6,18 +6,27 @@ namespace quorlend {
 namespace {
 
 // A power of two above the entries a block can define: at the fullest block
-// the table is just over half full. At 4 bytes a slot the table and the
-// prefixes of the entries stay well within a core's L2 cache.
+// the table is just over half full, and at 8 bytes a slot (key and code in
+// one word, one memory access a probe) it stays within a core's L2 cache.
 constexpr uint32_t HashBits = 16;
 constexpr uint32_t HashSlots = 1u << HashBits;
 static_assert(HashSlots > LzwDictionaryEntries, "a free slot always ends a probe");
-static_assert(LzwDictionaryEntries <= 0x10000, "an entry fits a slot's 16-bit code field");
+static_assert(LzwDictionaryEntries <= 0x10000, "an entry fits 16 bits and a key's prefix field");
 
-// A slot: generation << 24 | byte << 16 | code. The entry's prefix is kept
-// by code (prefixes_), so the probe reads one 4-byte word for the next code
-// and checks the prefix beside it, off the path from one byte to the next.
-constexpr uint32_t SlotCodeMask = 0xFFFF;
-constexpr uint32_t SlotTagShift = 16; // generation << 8 | byte above it
+// A slot: the spread of the entry's code << 48 | its code << 32 | generation
+// << 24 | prefix << 8 | byte. The spread is where the strings that extend
+// the entry start their probes: kept beside the code, the next probe's
+// place is one addition away from the word the last probe read.
+constexpr uint32_t SlotCodeShift = 32;
+constexpr uint32_t SlotSpreadShift = 48;
+
+inline uint32_t SpreadOf(uint32_t code) {
+    return (code * 2654435761u) >> (32 - HashBits);
+}
+
+inline uint32_t SlotOf(uint32_t spread, uint32_t byte) {
+    return (spread + byte) & (HashSlots - 1);
+}
 
 // The widest code the encoder writes: entries below 65536 need at most 16
 // bits, and every code it writes is an entry, a byte or 256..258.
@@ -33,10 +42,6 @@ constexpr uint32_t MostBytesPerCode = MostStepBits / 8 + 8;
 // there. 0 marks a string not in the dictionary (no entry is 0).
 constexpr uint32_t FirstLevelPrefixes = 256;
 constexpr uint32_t FirstLevelSize = FirstLevelPrefixes * 256 * sizeof(uint16_t);
-
-inline uint32_t SlotOf(uint32_t string) {
-    return (string * 2654435761u) >> (32 - HashBits);
-}
 
 // Codes most significant bit first into reserved room of the output. The
 // unwritten bits sit at the top of a 64-bit word, which is stored whole
@@ -101,11 +106,9 @@ bool LzwFormCarries(LzwHeaderForm form, uint32_t decodedSize) {
 bool LzwEncoder::TakeTables() {
     if (generation_ != 0)
         return true;
-    if (!slots_.Allocate(HashSlots * sizeof(uint32_t), true) ||
-        !prefixes_.Allocate(LzwDictionaryEntries * sizeof(uint16_t)) ||
+    if (!slots_.Allocate(HashSlots * sizeof(uint64_t), true) ||
         !firsts_.Allocate(FirstLevelSize, true)) {
         slots_.Release();
-        prefixes_.Release();
         firsts_.Release();
         return false;
     }
@@ -114,7 +117,7 @@ bool LzwEncoder::TakeTables() {
 }
 
 void LzwEncoder::ClearTables() {
-    std::memset(slots_.data(), 0, HashSlots * sizeof(uint32_t));
+    std::memset(slots_.data(), 0, HashSlots * sizeof(uint64_t));
     generation_ = 1;
 }
 
@@ -148,8 +151,7 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
         return ResultNoMemory;
 
     CodeWriter writer(stored);
-    auto* slots = reinterpret_cast<uint32_t*>(slots_.data());
-    auto* prefixes = reinterpret_cast<uint16_t*>(prefixes_.data());
+    auto* slots = reinterpret_cast<uint64_t*>(slots_.data());
     auto* firsts = reinterpret_cast<uint16_t*>(firsts_.data());
     const uint32_t resetCode = encoding.resetWith256 ? LzwStopCode : LzwResetCode;
 
@@ -171,26 +173,28 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
         writer.Put(LzwStopCode, width);
     } else {
         uint32_t current = data[0]; // the code of the longest match so far
+        uint32_t spread = 0;         // SpreadOf(current) once current is an entry
         uint32_t generation = generation_;
         for (uint32_t i = 1; i < size; ++i) {
             const uint32_t byte = data[i];
-            const uint32_t tag = generation << 8 | byte;
+            const uint32_t key = generation << 24 | current << 8 | byte;
             uint16_t* first = nullptr; // the entry's place when the prefix is a byte
             uint32_t slot = 0;
             if (current < FirstLevelPrefixes) {
                 first = &firsts[current << 8 | byte];
                 if (*first) {
                     current = *first;
+                    spread = SpreadOf(current);
                     continue;
                 }
             } else {
-                slot = SlotOf(current << 8 | byte);
+                slot = SlotOf(spread, byte);
                 // Free slots (another generation's) end the probe; a block
                 // defines fewer entries than there are slots, so one is there.
-                uint32_t word = slots[slot];
+                uint64_t word = slots[slot];
                 bool found = false;
-                while (word >> 24 == generation) {
-                    if (word >> SlotTagShift == tag && prefixes[word & SlotCodeMask] == current) {
+                while (uint32_t(word) >> 24 == generation) {
+                    if (uint32_t(word) == key) {
                         found = true;
                         break;
                     }
@@ -198,7 +202,8 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
                     word = slots[slot];
                 }
                 if (found) {
-                    current = word & SlotCodeMask;
+                    current = uint32_t(word >> SlotCodeShift) & 0xFFFF;
+                    spread = uint32_t(word >> SlotSpreadShift);
                     continue;
                 }
             }
@@ -219,8 +224,9 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
             } else if (first) {
                 *first = uint16_t(nextCode++);
             } else {
-                prefixes[nextCode] = uint16_t(current);
-                slots[slot] = tag << SlotTagShift | nextCode++;
+                slots[slot] = uint64_t(SpreadOf(nextCode)) << SlotSpreadShift |
+                              uint64_t(nextCode) << SlotCodeShift | key;
+                ++nextCode;
             }
             current = byte;
         }

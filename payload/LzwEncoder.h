@@ -61,12 +61,9 @@ private:
     // Strings longer than two bytes: open addressing over (generation,
     // prefix code, byte); a slot whose generation is not the current
     // block's counts as free, so a new block costs nothing until the 8-bit
-    // generation wraps. HashSlots x uint32_t: generation << 24 | byte << 16
-    // | the entry's code.
+    // generation wraps. HashSlots x uint64_t: the spread of the entry's code
+    // << 48 | its code << 32 | generation << 24 | prefix << 8 | byte.
     ScratchBlock slots_;
-    // LzwDictionaryEntries x uint16_t: the prefix code of each entry the
-    // hash holds, written when it is defined.
-    ScratchBlock prefixes_;
     // 256 x 256 x uint16_t: the entry of each two-byte string, 0 for none;
     // cleared at every block start.
     ScratchBlock firsts_;
