@@ -90,6 +90,56 @@ private:
     uint32_t pendingBits_ = 0; // 0..7 between calls
 };
 
+// The longest string the dictionary holds from a start: where the walk
+// stopped and where the string extended by the byte there is to be defined.
+struct Match {
+    uint32_t code;   // the string's entry (or byte); a byte at the start
+    uint32_t end;    // the first byte past the string; the input's size at its end
+    uint16_t* first; // the extension's place when the string is a byte, else null
+    uint32_t slot;   // the extension's free slot otherwise
+};
+
+// Kept apart from the writing of codes (and out of line: inlined, the
+// compiler keeps the spread on the stack) so that the walk, one probe a
+// byte, holds its few values in registers.
+[[gnu::noinline]] void LongestMatch(const uint8_t* data, uint32_t size, uint64_t* slots, uint16_t* firsts,
+                  uint32_t generation, Match& match) {
+    uint32_t current = match.code;
+    uint32_t i = match.end;
+    // Every match starts with a byte: its two-byte string is looked up
+    // directly, and the probes after it only ever see entries.
+    if (i == size)
+        return;
+    uint16_t* first = &firsts[current << 8 | data[i]];
+    if (!*first) {
+        match.first = first;
+        return;
+    }
+    current = *first;
+    uint32_t spread = SpreadOf(current);
+    for (++i; i < size; ++i) {
+        const uint32_t byte = data[i];
+        const uint32_t key = generation << 24 | current << 8 | byte;
+        // Free slots (another generation's) end the probe; a block defines
+        // fewer entries than there are slots, so one is there.
+        uint32_t slot = SlotOf(spread, byte);
+        uint64_t word = slots[slot];
+        while (uint32_t(word) != key && uint32_t(word) >> 24 == generation) {
+            slot = (slot + 1) & (HashSlots - 1);
+            word = slots[slot];
+        }
+        if (uint32_t(word) != key) {
+            match.first = nullptr;
+            match.slot = slot;
+            break;
+        }
+        current = uint32_t(word >> SlotCodeShift) & 0xFFFF;
+        spread = uint32_t(word >> SlotSpreadShift);
+    }
+    match.code = current;
+    match.end = i;
+}
+
 // Room for the output of a member that does not shrink, so that text and
 // pictures are written without a growth; 0 when that passes 4 GiB.
 uint32_t FirstReserve(uint32_t size) {
@@ -172,64 +222,37 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
             return ResultNoMemory;
         writer.Put(LzwStopCode, width);
     } else {
-        uint32_t current = data[0]; // the code of the longest match so far
-        uint32_t spread = 0;         // SpreadOf(current) once current is an entry
-        uint32_t generation = generation_;
-        for (uint32_t i = 1; i < size; ++i) {
-            const uint32_t byte = data[i];
-            const uint32_t key = generation << 24 | current << 8 | byte;
-            uint16_t* first = nullptr; // the entry's place when the prefix is a byte
-            uint32_t slot = 0;
-            if (current < FirstLevelPrefixes) {
-                first = &firsts[current << 8 | byte];
-                if (*first) {
-                    current = *first;
-                    spread = SpreadOf(current);
-                    continue;
-                }
-            } else {
-                slot = SlotOf(spread, byte);
-                // Free slots (another generation's) end the probe; a block
-                // defines fewer entries than there are slots, so one is there.
-                uint64_t word = slots[slot];
-                bool found = false;
-                while (uint32_t(word) >> 24 == generation) {
-                    if (uint32_t(word) == key) {
-                        found = true;
-                        break;
-                    }
-                    slot = (slot + 1) & (HashSlots - 1);
-                    word = slots[slot];
-                }
-                if (found) {
-                    current = uint32_t(word >> SlotCodeShift) & 0xFFFF;
-                    spread = uint32_t(word >> SlotSpreadShift);
-                    continue;
-                }
-            }
+        Match match{data[0], 1, nullptr, 0};
+        for (;;) {
+            LongestMatch(data, size, slots, firsts, generation_, match);
+            if (match.end == size)
+                break;
             if (!writer.Room())
                 return ResultNoMemory;
-            emit(current);
+            emit(match.code);
             ++codesInBlock;
             const bool blockFull =
                 nextCode > encoding.lastEntry ||
                 (encoding.codesPerBlock && codesInBlock >= encoding.codesPerBlock);
+            const uint32_t byte = data[match.end];
             if (blockFull) {
                 writer.Put(resetCode, width);
                 StartBlock();
-                generation = generation_;
                 width = LzwInitialWidth;
                 nextCode = LzwFirstEntry;
                 codesInBlock = 0;
-            } else if (first) {
-                *first = uint16_t(nextCode++);
+            } else if (match.first) {
+                *match.first = uint16_t(nextCode++);
             } else {
-                slots[slot] = uint64_t(SpreadOf(nextCode)) << SlotSpreadShift |
-                              uint64_t(nextCode) << SlotCodeShift | key;
+                const uint32_t key = generation_ << 24 | match.code << 8 | byte;
+                slots[match.slot] = uint64_t(SpreadOf(nextCode)) << SlotSpreadShift |
+                                    uint64_t(nextCode) << SlotCodeShift | key;
                 ++nextCode;
             }
-            current = byte;
+            match.code = byte;
+            ++match.end;
         }
+        const uint32_t current = match.code;
         if (!writer.Room())
             return ResultNoMemory;
         emit(current);
