@@ -13,19 +13,19 @@ constexpr uint32_t HashSlots = 1u << HashBits;
 static_assert(HashSlots > LzwDictionaryEntries, "a free slot always ends a probe");
 static_assert(LzwDictionaryEntries <= 0x10000, "an entry fits 16 bits and a key's prefix field");
 
-// A slot: the spread of the entry's code << 48 | its code << 32 | generation
-// << 24 | prefix << 8 | byte. The spread is where the strings that extend
-// the entry start their probes: kept beside the code, the next probe's
-// place is one addition away from the word the last probe read.
+// A slot: the entry's code << 32 | generation << 24 | prefix << 8 | byte.
 constexpr uint32_t SlotCodeShift = 32;
-constexpr uint32_t SlotSpreadShift = 48;
 
-inline uint32_t SpreadOf(uint32_t code) {
-    return (code * 2654435761u) >> (32 - HashBits);
-}
+// Where the probe for a string starts: a hash of the place of its prefix
+// (the prefix entry's slot, or its place in the direct table marked by
+// DirectPlace) and its last byte. The place is known before the slot's word
+// is read, so the next byte's probe can start while this one's read is in
+// flight; the code read only confirms the match.
+constexpr uint32_t DirectPlace = 1u << 16;
+static_assert(HashSlots <= DirectPlace, "slots and direct places are told apart");
 
-inline uint32_t SlotOf(uint32_t spread, uint32_t byte) {
-    return (spread + byte) & (HashSlots - 1);
+inline uint32_t SlotOf(uint32_t place, uint32_t byte) {
+    return ((place << 8 | byte) * 2654435761u) >> (32 - HashBits);
 }
 
 // The widest code the encoder writes: entries below 65536 need at most 16
@@ -100,8 +100,8 @@ struct Match {
 };
 
 // Kept apart from the writing of codes (and out of line: inlined, the
-// compiler keeps the spread on the stack) so that the walk, one probe a
-// byte, holds its few values in registers.
+// compiler keeps the walk's values on the stack) so that the walk, one
+// probe a byte, holds its few values in registers.
 [[gnu::noinline]] void LongestMatch(const uint8_t* data, uint32_t size, uint64_t* slots, uint16_t* firsts,
                   uint32_t generation, Match& match) {
     uint32_t current = match.code;
@@ -110,19 +110,20 @@ struct Match {
     // directly, and the probes after it only ever see entries.
     if (i == size)
         return;
-    uint16_t* first = &firsts[current << 8 | data[i]];
+    const uint32_t direct = current << 8 | data[i];
+    uint16_t* first = &firsts[direct];
     if (!*first) {
         match.first = first;
         return;
     }
     current = *first;
-    uint32_t spread = SpreadOf(current);
+    uint32_t place = DirectPlace | direct;
     for (++i; i < size; ++i) {
         const uint32_t byte = data[i];
         const uint32_t key = generation << 24 | current << 8 | byte;
         // Free slots (another generation's) end the probe; a block defines
         // fewer entries than there are slots, so one is there.
-        uint32_t slot = SlotOf(spread, byte);
+        uint32_t slot = SlotOf(place, byte);
         uint64_t word = slots[slot];
         while (uint32_t(word) != key && uint32_t(word) >> 24 == generation) {
             slot = (slot + 1) & (HashSlots - 1);
@@ -134,7 +135,7 @@ struct Match {
             break;
         }
         current = uint32_t(word >> SlotCodeShift) & 0xFFFF;
-        spread = uint32_t(word >> SlotSpreadShift);
+        place = slot;
     }
     match.code = current;
     match.end = i;
@@ -245,8 +246,7 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
                 *match.first = uint16_t(nextCode++);
             } else {
                 const uint32_t key = generation_ << 24 | match.code << 8 | byte;
-                slots[match.slot] = uint64_t(SpreadOf(nextCode)) << SlotSpreadShift |
-                                    uint64_t(nextCode) << SlotCodeShift | key;
+                slots[match.slot] = uint64_t(nextCode) << SlotCodeShift | key;
                 ++nextCode;
             }
             match.code = byte;

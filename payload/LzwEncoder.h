@@ -61,8 +61,8 @@ private:
     // Strings longer than two bytes: open addressing over (generation,
     // prefix code, byte); a slot whose generation is not the current
     // block's counts as free, so a new block costs nothing until the 8-bit
-    // generation wraps. HashSlots x uint64_t: the spread of the entry's code
-    // << 48 | its code << 32 | generation << 24 | prefix << 8 | byte.
+    // generation wraps. HashSlots x uint64_t: the entry's code << 32 |
+    // generation << 24 | prefix << 8 | byte.
     ScratchBlock slots_;
     // 256 x 256 x uint16_t: the entry of each two-byte string, 0 for none;
     // cleared at every block start.
