@@ -8,10 +8,15 @@ namespace {
 // A power of two above the entries a block can define: at the fullest block
 // the table is just over half full, and at 8 bytes a slot (key and code in
 // one word, one memory access a probe) it stays within a core's L2 cache.
-constexpr uint32_t HashBits = 16;
+constexpr uint32_t HashBits = 17;
 constexpr uint32_t HashSlots = 1u << HashBits;
 static_assert(HashSlots > LzwDictionaryEntries, "a free slot always ends a probe");
 static_assert(LzwDictionaryEntries <= 0x10000, "an entry fits 16 bits and a key's prefix field");
+
+// Strings of two bytes are looked up directly: every code's search starts
+// there. 0 marks a string not in the dictionary (no entry is 0).
+constexpr uint32_t FirstLevelPrefixes = 256;
+constexpr uint32_t FirstLevelSize = FirstLevelPrefixes * 256 * sizeof(uint16_t);
 
 // A slot: the entry's code << 32 | generation << 24 | prefix << 8 | byte.
 constexpr uint32_t SlotCodeShift = 32;
@@ -21,8 +26,8 @@ constexpr uint32_t SlotCodeShift = 32;
 // DirectPlace) and its last byte. The place is known before the slot's word
 // is read, so the next byte's probe can start while this one's read is in
 // flight; the code read only confirms the match.
-constexpr uint32_t DirectPlace = 1u << 16;
-static_assert(HashSlots <= DirectPlace, "slots and direct places are told apart");
+constexpr uint32_t DirectPlace = HashSlots; // above every slot
+static_assert(DirectPlace + FirstLevelPrefixes * 256 <= 1u << 24, "a place and a byte fit 32 bits");
 
 inline uint32_t SlotOf(uint32_t place, uint32_t byte) {
     return ((place << 8 | byte) * 2654435761u) >> (32 - HashBits);
@@ -37,11 +42,6 @@ constexpr uint32_t WidestCode = 16;
 constexpr uint32_t WideningBits = (LzwInitialWidth + WidestCode - 1) * (WidestCode - LzwInitialWidth) / 2;
 constexpr uint32_t MostStepBits = 7 + WideningBits + WidestCode + WidestCode + LzwInitialWidth;
 constexpr uint32_t MostBytesPerCode = MostStepBits / 8 + 8;
-
-// Strings of two bytes are looked up directly: every code's search starts
-// there. 0 marks a string not in the dictionary (no entry is 0).
-constexpr uint32_t FirstLevelPrefixes = 256;
-constexpr uint32_t FirstLevelSize = FirstLevelPrefixes * 256 * sizeof(uint16_t);
 
 // Codes most significant bit first into reserved room of the output. The
 // unwritten bits sit at the top of a 64-bit word, which is stored whole
