@@ -1,6 +1,6 @@
 // The library's LZW encoder as a program, for the benchmark beside
 // ncompress's compress: reads standard input whole, writes the plain-form
-// member stream to standard output.
+// member stream to standard output as it is written.
 #include "common/ByteBuffer.h"
 #include "payload/LzwEncoder.h"
 
@@ -60,7 +60,9 @@ private:
     quorlend::ByteBuffer piped_;
 };
 
-bool WriteAll(const uint8_t* bytes, uint32_t count) {
+// The encoder's sink: each piece straight to standard output, so the stream
+// is never held whole (and no fresh memory is cleared for it).
+bool WriteAll(void*, const uint8_t* bytes, uint32_t count) {
     while (count) {
         const ssize_t put = write(1, bytes, count);
         if (put <= 0)
@@ -79,10 +81,14 @@ int main() {
         std::fprintf(stderr, "lzw_encode_file: cannot read the input (or it is over 4 GiB)\n");
         return 1;
     }
-    quorlend::ByteBuffer stored;
-    if (quorlend::EncodeLzwMember(input.data(), input.size(), {}, stored) != quorlend::ResultOk) {
-        std::fprintf(stderr, "lzw_encode_file: the encoder refused the input\n");
+    quorlend::LzwEncoder encoder;
+    const quorlend::Result result =
+        encoder.Encode(input.data(), input.size(), {}, quorlend::LzwSink{WriteAll, nullptr});
+    if (result != quorlend::ResultOk) {
+        std::fprintf(stderr, "lzw_encode_file: %s\n",
+                     result == quorlend::ResultWriteError ? "cannot write the output"
+                                                          : "the encoder refused the input");
         return 1;
     }
-    return WriteAll(stored.data(), stored.size()) ? 0 : 1;
+    return 0;
 }

@@ -46,13 +46,17 @@ constexpr uint32_t MostBytesPerCode = MostStepBits / 8 + 8;
 // Codes most significant bit first into reserved room of the output. The
 // unwritten bits sit at the top of a 64-bit word, which is stored whole
 // after every code; the output advances by the bytes completed, so a code
-// costs neither a loop nor a branch.
+// costs neither a loop nor a branch. With a sink, the room is one piece,
+// handed to the sink and written again whenever it fills.
 class CodeWriter {
 public:
-    explicit CodeWriter(ByteBuffer& out)
-        : out_(out), at_(out.data() + out.size()), end_(out.data() + out.capacity()) {}
-    // Room for one step's codes; false when out of memory.
+    CodeWriter(ByteBuffer& out, const LzwSink* sink)
+        : out_(out), sink_(sink), at_(out.data() + out.size()),
+          end_(out.data() + out.capacity()) {}
+    // Room for one step's codes; false when out of memory or the sink
+    // refused a piece (Failure() says which).
     bool Room() { return uint32_t(end_ - at_) >= MostBytesPerCode || Grow(); }
+    Result Failure() const { return failure_; }
     void Put(uint32_t code, uint32_t width) {
         pending_ |= uint64_t(code) << (64 - pendingBits_ - width);
         pendingBits_ += width;
@@ -66,28 +70,46 @@ public:
         pending_ <<= whole * 8;
         pendingBits_ &= 7;
     }
-    // The last partial byte, padded with zero bits (already stored by Put).
-    void Finish() {
+    // The last partial byte, padded with zero bits (already stored by Put);
+    // with a sink, the last piece handed over.
+    bool Finish() {
         if (pendingBits_)
             ++at_;
         out_.SetSize(uint32_t(at_ - out_.data()));
+        return !sink_ || Hand();
     }
 
 private:
     bool Grow() {
         out_.SetSize(uint32_t(at_ - out_.data()));
-        if (!out_.Reserve(MostBytesPerCode))
+        if (sink_) {
+            // The partial byte stays in pending_ and is stored again at
+            // the start of the piece.
+            if (!Hand())
+                return false;
+        } else if (!out_.Reserve(MostBytesPerCode)) {
+            failure_ = ResultNoMemory;
             return false;
+        }
         at_ = out_.data() + out_.size();
         end_ = out_.data() + out_.capacity();
         return true;
     }
+    bool Hand() {
+        const bool taken = out_.size() == 0 || sink_->take(sink_->context, out_.data(), out_.size());
+        out_.Clear();
+        if (!taken)
+            failure_ = ResultWriteError;
+        return taken;
+    }
 
     ByteBuffer& out_;
-    uint8_t* at_;  // the byte the next bits go into
-    uint8_t* end_; // the end of the reserved room
+    const LzwSink* sink_; // null: the whole stream stays in out_
+    uint8_t* at_;         // the byte the next bits go into
+    uint8_t* end_;        // the end of the reserved room
     uint64_t pending_ = 0;     // only the top pendingBits_ bits are unwritten
     uint32_t pendingBits_ = 0; // 0..7 between calls
+    Result failure_ = ResultOk;
 };
 
 // The longest string the dictionary holds from a start: where the walk
@@ -183,12 +205,23 @@ void LzwEncoder::StartBlock() {
 Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding& encoding,
                           ByteBuffer& stored) {
     stored.Clear();
+    return Write(data, size, encoding, stored, nullptr);
+}
+
+Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding& encoding,
+                          const LzwSink& sink) {
+    piece_.Clear();
+    return Write(data, size, encoding, piece_, &sink);
+}
+
+Result LzwEncoder::Write(const uint8_t* data, uint32_t size, const LzwEncoding& encoding,
+                         ByteBuffer& stored, const LzwSink* sink) {
     if (!LzwFormCarries(encoding.form, size) || encoding.lastEntry < LzwFirstEntry ||
         encoding.lastEntry > LzwLastEntry)
         return ResultUnknownFormat;
     if (!TakeTables())
         return ResultNoMemory;
-    if (!stored.Reserve(FirstReserve(size)))
+    if (!stored.Reserve(sink ? LzwSinkPiece : FirstReserve(size)))
         return ResultNoMemory;
 
     const uint8_t header[LzwAcpHeaderSize] = {
@@ -201,7 +234,7 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
               : stored.Append(plainHeader, LzwPlainHeaderSize)))
         return ResultNoMemory;
 
-    CodeWriter writer(stored);
+    CodeWriter writer(stored, sink);
     auto* slots = reinterpret_cast<uint64_t*>(slots_.data());
     auto* firsts = reinterpret_cast<uint16_t*>(firsts_.data());
     const uint32_t resetCode = encoding.resetWith256 ? LzwStopCode : LzwResetCode;
@@ -220,7 +253,7 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
     StartBlock();
     if (size == 0) {
         if (!writer.Room())
-            return ResultNoMemory;
+            return writer.Failure();
         writer.Put(LzwStopCode, width);
     } else {
         Match match{data[0], 1, nullptr, 0};
@@ -229,7 +262,7 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
             if (match.end == size)
                 break;
             if (!writer.Room())
-                return ResultNoMemory;
+                return writer.Failure();
             emit(match.code);
             ++codesInBlock;
             const bool blockFull =
@@ -254,7 +287,7 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
         }
         const uint32_t current = match.code;
         if (!writer.Room())
-            return ResultNoMemory;
+            return writer.Failure();
         emit(current);
         if (encoding.endMark) {
             writer.Put(LzwStopCode, width);
@@ -262,9 +295,8 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
         }
     }
     if (!writer.Room())
-        return ResultNoMemory;
-    writer.Finish();
-    return ResultOk;
+        return writer.Failure();
+    return writer.Finish() ? ResultOk : writer.Failure();
 }
 
 Result EncodeLzwMember(const uint8_t* data, uint32_t size, const LzwEncoding& encoding,

@@ -43,6 +43,16 @@ struct LzwEncoding {
 // cannot carry LzwSizeReadAsAcp.
 bool LzwFormCarries(LzwHeaderForm form, uint32_t decodedSize);
 
+// Takes a stream in pieces as it is written, for a caller that writes it
+// out as it goes instead of holding it whole; false stops the encoding.
+struct LzwSink {
+    bool (*take)(void* context, const uint8_t* bytes, uint32_t count);
+    void* context;
+};
+
+// The most bytes a sink is handed at once.
+constexpr uint32_t LzwSinkPiece = 1u << 16;
+
 class LzwEncoder {
 public:
     // Appends the member stream of data[0..size) to `stored` (cleared first).
@@ -52,8 +62,15 @@ public:
     // are kept for the next member.
     Result Encode(const uint8_t* data, uint32_t size, const LzwEncoding& encoding,
                   ByteBuffer& stored);
+    // The same stream handed to `sink` in pieces of at most LzwSinkPiece
+    // bytes, through one piece of memory kept for the next member; also
+    // ResultWriteError when the sink refuses a piece.
+    Result Encode(const uint8_t* data, uint32_t size, const LzwEncoding& encoding,
+                  const LzwSink& sink);
 
 private:
+    Result Write(const uint8_t* data, uint32_t size, const LzwEncoding& encoding,
+                 ByteBuffer& stored, const LzwSink* sink);
     bool TakeTables();
     void StartBlock();
     void ClearTables();
@@ -67,6 +84,7 @@ private:
     // 256 x 256 x uint16_t: the entry of each two-byte string, 0 for none;
     // cleared at every block start.
     ScratchBlock firsts_;
+    ByteBuffer piece_; // the room of a stream handed to a sink
     uint32_t generation_ = 0; // 1..255 once the tables are had; 0 marks a free slot
 };
 
