@@ -121,10 +121,9 @@ struct Match {
     uint32_t slot;   // the extension's free slot otherwise
 };
 
-// Kept apart from the writing of codes (and out of line: inlined, the
-// compiler keeps the walk's values on the stack) so that the walk, one
-// probe a byte, holds its few values in registers.
-[[gnu::noinline]] void LongestMatch(const uint8_t* data, uint32_t size, uint64_t* slots, uint16_t* firsts,
+// One probe a byte; the probe for the next byte does not wait for this
+// one's read.
+inline void LongestMatch(const uint8_t* data, uint32_t size, uint64_t* slots, uint16_t* firsts,
                   uint32_t generation, Match& match) {
     uint32_t current = match.code;
     uint32_t i = match.end;
@@ -238,6 +237,9 @@ Result LzwEncoder::Write(const uint8_t* data, uint32_t size, const LzwEncoding& 
     auto* slots = reinterpret_cast<uint64_t*>(slots_.data());
     auto* firsts = reinterpret_cast<uint16_t*>(firsts_.data());
     const uint32_t resetCode = encoding.resetWith256 ? LzwStopCode : LzwResetCode;
+    // Local copies: the output's bytes could alias the caller's encoding.
+    const uint32_t lastEntry = encoding.lastEntry;
+    const uint32_t codesPerBlock = encoding.codesPerBlock;
 
     uint32_t width = LzwInitialWidth;  // 9..WidestCode
     uint32_t nextCode = LzwFirstEntry; // LzwFirstEntry..lastEntry + 1
@@ -266,8 +268,7 @@ Result LzwEncoder::Write(const uint8_t* data, uint32_t size, const LzwEncoding& 
             emit(match.code);
             ++codesInBlock;
             const bool blockFull =
-                nextCode > encoding.lastEntry ||
-                (encoding.codesPerBlock && codesInBlock >= encoding.codesPerBlock);
+                nextCode > lastEntry || (codesPerBlock && codesInBlock >= codesPerBlock);
             const uint32_t byte = data[match.end];
             if (blockFull) {
                 writer.Put(resetCode, width);
