@@ -6,28 +6,31 @@ namespace quorlend {
 namespace {
 
 // A power of two above the entries a block can define: at the fullest block
-// the table is just over half full, and at 8 bytes a slot (key and code in
-// one word, one memory access a probe) it stays within a core's L2 cache.
+// the table is about a quarter full, so that a probe for a string not there
+// mostly ends at its first slot.
 constexpr uint32_t HashBits = 17;
 constexpr uint32_t HashSlots = 1u << HashBits;
 static_assert(HashSlots > LzwDictionaryEntries, "a free slot always ends a probe");
-static_assert(LzwDictionaryEntries <= 0x10000, "an entry fits 16 bits and a key's prefix field");
+static_assert(LzwDictionaryEntries <= 0x10000, "an entry fits 16 bits");
 
 // Strings of two bytes are looked up directly: every code's search starts
 // there. 0 marks a string not in the dictionary (no entry is 0).
 constexpr uint32_t FirstLevelPrefixes = 256;
 constexpr uint32_t FirstLevelSize = FirstLevelPrefixes * 256 * sizeof(uint16_t);
 
-// A slot: the entry's code << 32 | generation << 24 | prefix << 8 | byte.
-constexpr uint32_t SlotCodeShift = 32;
-
-// Where the probe for a string starts: a hash of the place of its prefix
-// (the prefix entry's slot, or its place in the direct table marked by
-// DirectPlace) and its last byte. The place is known before the slot's word
-// is read, so the next byte's probe can start while this one's read is in
-// flight; the code read only confirms the match.
+// Every entry of a block has a place of its own: its slot, or DirectPlace
+// and its index in the direct table. A longer string is keyed by its
+// prefix's place and its last byte, so the walk from byte to byte needs
+// neither the codes nor the words it reads: each probe's slot and key are
+// known before the last one's read is back, and the reads overlap. Codes
+// are read only for the string a match ends on.
 constexpr uint32_t DirectPlace = HashSlots; // above every slot
-static_assert(DirectPlace + FirstLevelPrefixes * 256 <= 1u << 24, "a place and a byte fit 32 bits");
+constexpr uint32_t PlaceBits = HashBits + 1;
+static_assert(FirstLevelPrefixes * 256 <= DirectPlace, "a direct place fits PlaceBits");
+
+// A slot: generation << 26 | prefix place << 8 | byte; 0 until written.
+constexpr uint32_t GenerationShift = PlaceBits + 8;
+constexpr uint32_t LastGeneration = (1u << (32 - GenerationShift)) - 1;
 
 inline uint32_t SlotOf(uint32_t place, uint32_t byte) {
     return ((place << 8 | byte) * 2654435761u) >> (32 - HashBits);
@@ -116,49 +119,54 @@ private:
 // stopped and where the string extended by the byte there is to be defined.
 struct Match {
     uint32_t code;   // the string's entry (or byte); a byte at the start
+    uint32_t place;  // the string's place, when it is an entry
     uint32_t end;    // the first byte past the string; the input's size at its end
     uint16_t* first; // the extension's place when the string is a byte, else null
     uint32_t slot;   // the extension's free slot otherwise
 };
 
+struct Tables {
+    uint32_t* slots;
+    uint16_t* codes; // by slot: the code of the entry written there
+    uint16_t* firsts;
+};
+
 // One probe a byte; the probe for the next byte does not wait for this
 // one's read.
-inline void LongestMatch(const uint8_t* data, uint32_t size, uint64_t* slots, uint16_t* firsts,
-                  uint32_t generation, Match& match) {
-    uint32_t current = match.code;
+inline void LongestMatch(const uint8_t* data, uint32_t size, const Tables& tables,
+                         uint32_t generation, Match& match) {
     uint32_t i = match.end;
     // Every match starts with a byte: its two-byte string is looked up
     // directly, and the probes after it only ever see entries.
     if (i == size)
         return;
-    const uint32_t direct = current << 8 | data[i];
-    uint16_t* first = &firsts[direct];
+    const uint32_t direct = match.code << 8 | data[i];
+    uint16_t* first = &tables.firsts[direct];
     if (!*first) {
         match.first = first;
         return;
     }
-    current = *first;
     uint32_t place = DirectPlace | direct;
+    const uint32_t tag = generation << GenerationShift;
     for (++i; i < size; ++i) {
-        const uint32_t byte = data[i];
-        const uint32_t key = generation << 24 | current << 8 | byte;
+        const uint32_t key = tag | place << 8 | data[i];
         // Free slots (another generation's) end the probe; a block defines
         // fewer entries than there are slots, so one is there.
-        uint32_t slot = SlotOf(place, byte);
-        uint64_t word = slots[slot];
-        while (uint32_t(word) != key && uint32_t(word) >> 24 == generation) {
+        uint32_t slot = SlotOf(place, data[i]);
+        uint32_t word = tables.slots[slot];
+        while (word != key && word >> GenerationShift == generation) {
             slot = (slot + 1) & (HashSlots - 1);
-            word = slots[slot];
+            word = tables.slots[slot];
         }
-        if (uint32_t(word) != key) {
+        if (word != key) {
             match.first = nullptr;
             match.slot = slot;
             break;
         }
-        current = uint32_t(word >> SlotCodeShift) & 0xFFFF;
         place = slot;
     }
-    match.code = current;
+    match.code = place < DirectPlace ? tables.codes[place] : *first;
+    match.place = place;
     match.end = i;
 }
 
@@ -178,9 +186,11 @@ bool LzwFormCarries(LzwHeaderForm form, uint32_t decodedSize) {
 bool LzwEncoder::TakeTables() {
     if (generation_ != 0)
         return true;
-    if (!slots_.Allocate(HashSlots * sizeof(uint64_t), true) ||
+    if (!slots_.Allocate(HashSlots * sizeof(uint32_t), true) ||
+        !codes_.Allocate(HashSlots * sizeof(uint16_t)) ||
         !firsts_.Allocate(FirstLevelSize, true)) {
         slots_.Release();
+        codes_.Release();
         firsts_.Release();
         return false;
     }
@@ -189,13 +199,13 @@ bool LzwEncoder::TakeTables() {
 }
 
 void LzwEncoder::ClearTables() {
-    std::memset(slots_.data(), 0, HashSlots * sizeof(uint64_t));
+    std::memset(slots_.data(), 0, HashSlots * sizeof(uint32_t));
     generation_ = 1;
 }
 
 void LzwEncoder::StartBlock() {
     std::memset(firsts_.data(), 0, FirstLevelSize);
-    if (generation_ == 0xFF)
+    if (generation_ == LastGeneration)
         ClearTables();
     else
         ++generation_;
@@ -234,8 +244,9 @@ Result LzwEncoder::Write(const uint8_t* data, uint32_t size, const LzwEncoding& 
         return ResultNoMemory;
 
     CodeWriter writer(stored, sink);
-    auto* slots = reinterpret_cast<uint64_t*>(slots_.data());
-    auto* firsts = reinterpret_cast<uint16_t*>(firsts_.data());
+    const Tables tables{reinterpret_cast<uint32_t*>(slots_.data()),
+                        reinterpret_cast<uint16_t*>(codes_.data()),
+                        reinterpret_cast<uint16_t*>(firsts_.data())};
     const uint32_t resetCode = encoding.resetWith256 ? LzwStopCode : LzwResetCode;
     // Local copies: the output's bytes could alias the caller's encoding.
     const uint32_t lastEntry = encoding.lastEntry;
@@ -258,9 +269,9 @@ Result LzwEncoder::Write(const uint8_t* data, uint32_t size, const LzwEncoding& 
             return writer.Failure();
         writer.Put(LzwStopCode, width);
     } else {
-        Match match{data[0], 1, nullptr, 0};
+        Match match{data[0], 0, 1, nullptr, 0};
         for (;;) {
-            LongestMatch(data, size, slots, firsts, generation_, match);
+            LongestMatch(data, size, tables, generation_, match);
             if (match.end == size)
                 break;
             if (!writer.Room())
@@ -279,9 +290,9 @@ Result LzwEncoder::Write(const uint8_t* data, uint32_t size, const LzwEncoding& 
             } else if (match.first) {
                 *match.first = uint16_t(nextCode++);
             } else {
-                const uint32_t key = generation_ << 24 | match.code << 8 | byte;
-                slots[match.slot] = uint64_t(nextCode) << SlotCodeShift | key;
-                ++nextCode;
+                tables.slots[match.slot] =
+                    generation_ << GenerationShift | match.place << 8 | byte;
+                tables.codes[match.slot] = uint16_t(nextCode++);
             }
             match.code = byte;
             ++match.end;

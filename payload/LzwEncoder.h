@@ -76,16 +76,18 @@ private:
     void ClearTables();
 
     // Strings longer than two bytes: open addressing over (generation,
-    // prefix code, byte); a slot whose generation is not the current
-    // block's counts as free, so a new block costs nothing until the 8-bit
-    // generation wraps. HashSlots x uint64_t: the entry's code << 32 |
-    // generation << 24 | prefix << 8 | byte.
+    // the prefix's place, byte); a slot whose generation is not the current
+    // block's counts as free, so a new block costs nothing until the 6-bit
+    // generation wraps. HashSlots x uint32_t: generation << 26 | place << 8
+    // | byte.
     ScratchBlock slots_;
+    // HashSlots x uint16_t: the code of the entry in each slot.
+    ScratchBlock codes_;
     // 256 x 256 x uint16_t: the entry of each two-byte string, 0 for none;
     // cleared at every block start.
     ScratchBlock firsts_;
     ByteBuffer piece_; // the room of a stream handed to a sink
-    uint32_t generation_ = 0; // 1..255 once the tables are had; 0 marks a free slot
+    uint32_t generation_ = 0; // 1..63 once the tables are had; 0 marks a free slot
 };
 
 // One call with a fresh encoder, for a single member.
