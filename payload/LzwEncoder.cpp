@@ -42,7 +42,8 @@ constexpr uint32_t WidestCode = 16;
 // The most bits one step writes: the 257s that widen to the code (widths
 // 9..15), the code, then a reset or the two end codes; with the 7 bits a
 // byte can hold unwritten before it. Every code is stored with 8 bytes.
-constexpr uint32_t WideningBits = (LzwInitialWidth + WidestCode - 1) * (WidestCode - LzwInitialWidth) / 2;
+constexpr uint32_t WideningBits =
+    (LzwInitialWidth + WidestCode - 1) * (WidestCode - LzwInitialWidth) / 2;
 constexpr uint32_t MostStepBits = 7 + WideningBits + WidestCode + WidestCode + LzwInitialWidth;
 constexpr uint32_t MostBytesPerCode = MostStepBits / 8 + 8;
 
@@ -54,8 +55,7 @@ constexpr uint32_t MostBytesPerCode = MostStepBits / 8 + 8;
 class CodeWriter {
 public:
     CodeWriter(ByteBuffer& out, const LzwSink* sink)
-        : out_(out), sink_(sink), at_(out.data() + out.size()),
-          end_(out.data() + out.capacity()) {}
+        : out_(out), sink_(sink), at_(out.data() + out.size()), end_(out.data() + out.capacity()) {}
     // Room for one step's codes; false when out of memory or the sink
     // refused a piece (Failure() says which).
     bool Room() { return uint32_t(end_ - at_) >= MostBytesPerCode || Grow(); }
@@ -99,7 +99,8 @@ private:
         return true;
     }
     bool Hand() {
-        const bool taken = out_.size() == 0 || sink_->take(sink_->context, out_.data(), out_.size());
+        const bool taken =
+            out_.size() == 0 || sink_->take(sink_->context, out_.data(), out_.size());
         out_.Clear();
         if (!taken)
             failure_ = ResultWriteError;
@@ -107,9 +108,9 @@ private:
     }
 
     ByteBuffer& out_;
-    const LzwSink* sink_; // null: the whole stream stays in out_
-    uint8_t* at_;         // the byte the next bits go into
-    uint8_t* end_;        // the end of the reserved room
+    const LzwSink* sink_;      // null: the whole stream stays in out_
+    uint8_t* at_;              // the byte the next bits go into
+    uint8_t* end_;             // the end of the reserved room
     uint64_t pending_ = 0;     // only the top pendingBits_ bits are unwritten
     uint32_t pendingBits_ = 0; // 0..7 between calls
     Result failure_ = ResultOk;
@@ -187,8 +188,7 @@ bool LzwEncoder::TakeTables() {
     if (generation_ != 0)
         return true;
     if (!slots_.Allocate(HashSlots * sizeof(uint32_t), true) ||
-        !codes_.Allocate(HashSlots * sizeof(uint16_t)) ||
-        !firsts_.Allocate(FirstLevelSize, true)) {
+        !codes_.Allocate(HashSlots * sizeof(uint16_t)) || !firsts_.Allocate(FirstLevelSize, true)) {
         slots_.Release();
         codes_.Release();
         firsts_.Release();
@@ -290,8 +290,7 @@ Result LzwEncoder::Write(const uint8_t* data, uint32_t size, const LzwEncoding& 
             } else if (match.first) {
                 *match.first = uint16_t(nextCode++);
             } else {
-                tables.slots[match.slot] =
-                    generation_ << GenerationShift | match.place << 8 | byte;
+                tables.slots[match.slot] = generation_ << GenerationShift | match.place << 8 | byte;
                 tables.codes[match.slot] = uint16_t(nextCode++);
             }
             match.code = byte;

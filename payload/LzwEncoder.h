@@ -86,7 +86,7 @@ private:
     // 256 x 256 x uint16_t: the entry of each two-byte string, 0 for none;
     // cleared at every block start.
     ScratchBlock firsts_;
-    ByteBuffer piece_; // the room of a stream handed to a sink
+    ByteBuffer piece_;        // the room of a stream handed to a sink
     uint32_t generation_ = 0; // 1..63 once the tables are had; 0 marks a free slot
 };
 
