@@ -21,7 +21,7 @@ inline constexpr ArchiveKindInfo ArchiveKinds[] = {
 
 constexpr uint32_t ArchiveKindCount = uint32_t(sizeof ArchiveKinds / sizeof ArchiveKinds[0]);
 // Checked for every row, so that a new row cannot slip past: every row has
-// the texts the host shows, and no two rows share a name (the tool and the
+// the texts the host shows and a writer, and no two rows share a name (the tool and the
 // tests name a kind by it). A step left out of a kind's description stops
 // KindRow from compiling.
 namespace kind_table_checks {
@@ -37,7 +37,8 @@ constexpr bool SameText(const char* a, const char* b) {
 }
 constexpr bool EveryRowIsComplete() {
     for (const ArchiveKindInfo& row : ArchiveKinds)
-        if (!IsNonEmpty(row.name) || !IsNonEmpty(row.filterMask) || !IsNonEmpty(row.title))
+        if (!IsNonEmpty(row.name) || !IsNonEmpty(row.filterMask) || !IsNonEmpty(row.title) ||
+            row.write == nullptr)
             return false;
     return true;
 }
@@ -55,7 +56,8 @@ constexpr uint32_t RowNamed(const char* name) {
     return ArchiveKindCount;
 }
 } // namespace kind_table_checks
-static_assert(kind_table_checks::EveryRowIsComplete(), "every row has its name, mask and title");
+static_assert(kind_table_checks::EveryRowIsComplete(),
+              "every row has its name, mask, title and writer");
 static_assert(kind_table_checks::EveryNameIsItsOwn(), "every row has a name of its own");
 
 // The row of the kind that Kind describes: how code outside the kind's unit

@@ -17,7 +17,7 @@ cache=${CACHE:-64M}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DQUORLEND_BUILD_BENCHMARKS=ON -DQUORLEND_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target quorlend make_mount_inputs make_extract_inputs -j 3 >/dev/null
-quorlend="$build/tools/quorlend"
+quorlend="${QUORLEND:-$build/tools/quorlend}" # QUORLEND=another binary, to compare
 
 inputs="$build/mount-inputs"
 if [[ ! -f $inputs.complete ]]; then

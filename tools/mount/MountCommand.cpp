@@ -25,7 +25,9 @@ namespace quorlend::mount {
 namespace {
 
 constexpr uint64_t DefaultCacheBytes = 256ull << 20;
-constexpr uint32_t DefaultIndexedArchives = 256;
+// An index is small next to the members it lists (a few hundred bytes a
+// member); a game folder of a few thousand archives stays indexed whole.
+constexpr uint32_t DefaultIndexedArchives = 4096;
 
 constexpr char HelpText[] =
     "usage: quorlend mount [-f] [-o OPTION[,OPTION...]] ARCHIVE|FOLDER MOUNTPOINT\n"
@@ -38,7 +40,7 @@ constexpr char HelpText[] =
     "  -o background=B,G,R the colour DIFF sprites are laid on\n"
     "  -o cache=SIZE       bytes of made members kept for later reads (K, M, G;\n"
     "                      default 256M)\n"
-    "  -o archives=N       archives whose index is kept at once (default 256)\n"
+    "  -o archives=N       archives whose index is kept at once (default 4096)\n"
     "  -o both             each archive's file too, its members in NAME.members\n"
     "  other -o options are FUSE's (attr_timeout=S, allow_other, ...)\n";
 

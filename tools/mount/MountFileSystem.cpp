@@ -11,6 +11,8 @@
 #include <mutex>
 #include <new>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace quorlend::mount {
 namespace {
@@ -63,32 +65,106 @@ int ReadLink(const char* path, char* buffer, size_t size) {
     return 0;
 }
 
-int ReadFolder(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*,
-               fuse_readdir_flags flags) {
+// A folder as it was when it was opened: the kernel reads it in pieces,
+// each from the place (offset) the one before ended, so every piece must
+// come from the same listing. An archive's members come from its view's
+// list, which does not change; a source folder's entries are taken at once.
+struct OpenFolder {
     TreeNode folder;
-    if (int result = Tree().Resolve(path, folder); result != 0)
+    std::vector<std::pair<std::string, TreeNode>> entries; // a source folder's
+};
+
+OpenFolder* OpenFolderOf(const fuse_file_info* info) {
+    return reinterpret_cast<OpenFolder*>(uintptr_t(info->fh));
+}
+
+int OpenFolderAt(const char* path, fuse_file_info* info) {
+    std::unique_ptr<OpenFolder> open(new (std::nothrow) OpenFolder);
+    if (!open)
+        return -ENOMEM;
+    if (int result = Tree().Resolve(path, open->folder); result != 0)
         return result;
-    const bool plus = (flags & FUSE_READDIR_PLUS) != 0;
-    fill(buffer, ".", nullptr, 0, fuse_fill_dir_flags(0));
-    fill(buffer, "..", nullptr, 0, fuse_fill_dir_flags(0));
-    return Tree().List(folder, [&](const std::string& name, TreeNode& node) {
-        struct stat status = {};
-        // Attributes with the names, sparing a question per file, where they
-        // cost nothing: a PNG file's size is known only once it is made, so
-        // listing its folder leaves that to its first stat.
-        const bool cheap =
-            node.kind != TreeNode::Kind::Member || !node.view->SizeNeedsMaking(*node.member);
-        if (plus && cheap) {
-            Tree().Attributes(node, status);
-            fill(buffer, name.c_str(), &status, 0, FUSE_FILL_DIR_PLUS);
-        } else {
-            status.st_mode =
-                node.kind == TreeNode::Kind::ArchiveFolder ? S_IFDIR : node.real.st_mode;
-            if (node.kind == TreeNode::Kind::Member)
-                status.st_mode = S_IFREG;
-            fill(buffer, name.c_str(), &status, 0, fuse_fill_dir_flags(0));
+    if (open->folder.kind == TreeNode::Kind::Folder) {
+        const int result = Tree().List(open->folder, [&](const std::string& name, TreeNode& node) {
+            open->entries.emplace_back(name, std::move(node));
+        });
+        if (result != 0)
+            return result;
+    } else if (open->folder.kind != TreeNode::Kind::ArchiveFolder) {
+        return -ENOTDIR;
+    } else if (!open->folder.view) {
+        // Indexed now unless the index kept is still of this file.
+        try {
+            open->folder.view = Tree().ViewOf(open->folder.realPath);
+        } catch (const std::bad_alloc&) {
+            return -ENOMEM;
         }
-    });
+    }
+    info->fh = uint64_t(uintptr_t(open.release()));
+    return 0;
+}
+
+// Hands one entry to FUSE with its attributes where they cost nothing, so
+// that the kernel need not ask for each (readdirplus): a PNG file's size is
+// known only once it is made, so listing its folder leaves that to its
+// first stat. False when the kernel's buffer is full.
+bool AddEntry(void* buffer, fuse_fill_dir_t fill, const std::string& name, TreeNode& node,
+              off_t next, bool plus) {
+    struct stat status = {};
+    const bool cheap =
+        node.kind != TreeNode::Kind::Member || !node.view->SizeNeedsMaking(*node.member);
+    if (plus && cheap) {
+        Tree().Attributes(node, status);
+        return fill(buffer, name.c_str(), &status, next, FUSE_FILL_DIR_PLUS) == 0;
+    }
+    status.st_mode = node.kind == TreeNode::Kind::ArchiveFolder ? S_IFDIR : node.real.st_mode;
+    if (node.kind == TreeNode::Kind::Member)
+        status.st_mode = S_IFREG;
+    return fill(buffer, name.c_str(), &status, next, fuse_fill_dir_flags(0)) == 0;
+}
+
+// Entry k of the listing ("." is 0, ".." is 1) is given with offset k + 1,
+// the place the next piece starts from.
+int ReadFolder(const char*, void* buffer, fuse_fill_dir_t fill, off_t offset, fuse_file_info* info,
+               fuse_readdir_flags flags) {
+    OpenFolder& open = *OpenFolderOf(info);
+    const bool plus = (flags & FUSE_READDIR_PLUS) != 0;
+    uint64_t k = offset < 0 ? 0 : uint64_t(offset);
+    const char* const dots[] = {".", ".."};
+    for (; k < 2; ++k)
+        if (fill(buffer, dots[k], nullptr, off_t(k + 1), fuse_fill_dir_flags(0)) != 0)
+            return 0;
+    try {
+        if (open.folder.kind == TreeNode::Kind::Folder) {
+            for (; k - 2 < open.entries.size(); ++k) {
+                auto& [name, node] = open.entries[k - 2];
+                if (!AddEntry(buffer, fill, name, node, off_t(k + 1), plus))
+                    return 0;
+            }
+            return 0;
+        }
+        if (!open.folder.view)
+            return 0; // an archive no more: shown empty
+        const std::vector<MemberFile>* files = open.folder.view->Files();
+        if (!files)
+            return -ENOMEM;
+        TreeNode node = open.folder;
+        node.kind = TreeNode::Kind::Member;
+        for (; k - 2 < files->size(); ++k) {
+            const MemberFile& file = (*files)[k - 2];
+            node.member = &file;
+            if (!AddEntry(buffer, fill, file.name, node, off_t(k + 1), plus))
+                return 0;
+        }
+    } catch (const std::bad_alloc&) {
+        return -ENOMEM;
+    }
+    return 0;
+}
+
+int ReleaseFolder(const char*, fuse_file_info* info) {
+    delete OpenFolderOf(info);
+    return 0;
 }
 
 int Open(const char* path, fuse_file_info* info) {
@@ -158,7 +234,9 @@ fuse_operations MakeOperations() {
     operations.init = Init;
     operations.getattr = GetAttributes;
     operations.readlink = ReadLink;
+    operations.opendir = OpenFolderAt;
     operations.readdir = ReadFolder;
+    operations.releasedir = ReleaseFolder;
     operations.open = Open;
     operations.read = Read;
     operations.release = Release;

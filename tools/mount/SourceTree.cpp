@@ -1,6 +1,7 @@
 #include "tools/mount/SourceTree.h"
 
 #include "common/AsciiCase.h"
+#include "tools/kit/FolderStream.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -15,22 +16,6 @@ bool EndsIn(const std::string& text, const std::string& ending) {
     return text.size() > ending.size() &&
            text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
-
-// Closes the folder stream on every way out.
-class FolderStream {
-public:
-    explicit FolderStream(const std::string& path) : dir_(::opendir(path.c_str())) {}
-    FolderStream(const FolderStream&) = delete;
-    FolderStream& operator=(const FolderStream&) = delete;
-    ~FolderStream() {
-        if (dir_)
-            ::closedir(dir_);
-    }
-    DIR* get() const { return dir_; }
-
-private:
-    DIR* dir_;
-};
 
 } // namespace
 
@@ -108,6 +93,26 @@ std::shared_ptr<ArchiveView> SourceTree::ViewOf(const std::string& realPath) {
     return view;
 }
 
+bool SourceTree::IsArchive(const std::string& realPath) {
+    IndexedFile file;
+    bool archive = false;
+    bool found = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = verdicts_.find(realPath);
+        if (it != verdicts_.end()) {
+            found = true;
+            file = it->second.file;
+            archive = it->second.archive;
+        }
+    }
+    // The verdict stands while the file is the one it was made for, also
+    // when its index has gone from the kept ones.
+    if (found && file.StillAt(realPath.c_str()))
+        return archive;
+    return ViewOf(realPath) != nullptr;
+}
+
 int SourceTree::ResolveMember(const std::string& archivePath, const std::string& name,
                               TreeNode& node) {
     std::shared_ptr<ArchiveView> view = ViewOf(archivePath);
@@ -139,7 +144,7 @@ int SourceTree::ResolveInFolder(const std::string& relative, TreeNode& node) {
         }
         node.kind = TreeNode::Kind::File;
         if (S_ISREG(node.real.st_mode) && !settings_.showArchiveFiles) {
-            if ((node.view = ViewOf(real)))
+            if (IsArchive(real))
                 node.kind = TreeNode::Kind::ArchiveFolder;
         }
         return 0;
@@ -151,7 +156,7 @@ int SourceTree::ResolveInFolder(const std::string& relative, TreeNode& node) {
         const std::string file = real.substr(0, real.size() - (sizeof MembersFolderSuffix - 1));
         struct stat status;
         if (::lstat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-            if ((node.view = ViewOf(file))) {
+            if (IsArchive(file)) {
                 node.kind = TreeNode::Kind::ArchiveFolder;
                 node.realPath = file;
                 node.real = status;
@@ -222,28 +227,11 @@ void SourceTree::Attributes(TreeNode& node, struct stat& status) {
 
 int SourceTree::List(const TreeNode& folder, const AddEntry& add) {
     try {
-        if (folder.kind == TreeNode::Kind::ArchiveFolder) {
-            if (!folder.view)
-                return 0;
-            const std::vector<MemberFile>* files = folder.view->Files();
-            if (!files)
-                return -ENOMEM;
-            for (const MemberFile& file : *files) {
-                TreeNode node;
-                node.kind = TreeNode::Kind::Member;
-                node.realPath = folder.realPath;
-                node.real = folder.real;
-                node.view = folder.view;
-                node.member = &file;
-                add(file.name, node);
-            }
-            return 0;
-        }
         if (folder.kind != TreeNode::Kind::Folder)
             return -ENOTDIR;
         std::vector<std::string> names;
         {
-            FolderStream stream(folder.realPath);
+            tool::FolderStream stream(folder.realPath);
             if (!stream.get())
                 return -errno;
             while (const dirent* entry = ::readdir(stream.get())) {
@@ -262,7 +250,7 @@ int SourceTree::List(const TreeNode& folder, const AddEntry& add) {
                         : S_ISLNK(node.real.st_mode) ? TreeNode::Kind::Link
                                                      : TreeNode::Kind::File;
             if (node.kind == TreeNode::Kind::File && S_ISREG(node.real.st_mode) &&
-                (node.view = ViewOf(node.realPath))) {
+                IsArchive(node.realPath)) {
                 if (settings_.showArchiveFiles) {
                     add(name, node); // the file, then its folder
                     TreeNode members = node;

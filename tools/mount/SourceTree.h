@@ -36,7 +36,7 @@ struct TreeNode {
     Kind kind = Kind::File;
     std::string realPath;               // Folder, File, Link; the archive's file for the others
     struct stat real = {};              // of realPath
-    std::shared_ptr<ArchiveView> view;  // ArchiveFolder, Member
+    std::shared_ptr<ArchiveView> view;  // Member; ArchiveFolder of an archive given alone
     const MemberFile* member = nullptr; // Member: lives as long as view
 };
 
@@ -48,8 +48,8 @@ public:
     int Resolve(const char* path, TreeNode& node);
     // The attributes of a node, as stat shows them.
     void Attributes(TreeNode& node, struct stat& status);
-    // Calls add(name, node) for each entry of a Folder or ArchiveFolder; 0
-    // or a negative errno.
+    // Calls add(name, node) for each entry of a Folder (an ArchiveFolder's
+    // are its view's Files()); 0 or a negative errno.
     using AddEntry = std::function<void(const std::string& name, TreeNode& node)>;
     int List(const TreeNode& folder, const AddEntry& add);
 
@@ -59,6 +59,10 @@ public:
     // now unless the one kept is still of this file. Null when it is no
     // archive or cannot be indexed: then it is shown as its file.
     std::shared_ptr<ArchiveView> ViewOf(const std::string& realPath);
+    // Whether the file at realPath is shown as an archive's folder: the
+    // verdict kept for it while it is the same file (one stat), else as
+    // ViewOf finds.
+    bool IsArchive(const std::string& realPath);
 
 private:
     struct Verdict {
