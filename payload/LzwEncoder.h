@@ -1,8 +1,9 @@
 #pragma once
 // Member streams from plain bytes: greedy LZW that the module's decoder reads
 // back to exactly the input. Each step takes the longest string the
-// dictionary holds, found through a hash of (prefix code, byte), so encoding
-// costs one table probe per input byte.
+// dictionary holds, found through a hash of (the prefix's place in the
+// tables, byte), so encoding costs one table probe per input byte, and a
+// probe need not wait for the one before it.
 #include "common/ByteBuffer.h"
 #include "common/Result.h"
 #include "common/ScratchMemory.h"
