@@ -73,12 +73,14 @@ TEST_F(ExtractPng, PicturesBecomePngFilesNamedSo) {
         args.insert(args.end(), c.options.begin(), c.options.end());
         ToolRun run = Run(args);
         EXPECT_EQ(run.status, 0) << run.err;
-        const std::string files[] = {"SPRITE.png", "sprite.png", "STORED.png", "notes.txt"};
+        const std::string files[] = {"SPRITE.png",
+                                     ForTool<std::string>("sprite.png", "sprite-2.png"),
+                                     "STORED.png", "notes.txt"};
         Tree expected{{"out/", ""}};
         for (uint32_t k = 0; k < std::size(files); ++k)
             expected["out/" + files[k]] = Expected(k, c.background, c.transparent);
         EXPECT_EQ(TreeDifference(TreeUnder(InRun()), expected), "");
-        EXPECT_EQ(run.out, "SPRITE.png\nsprite.png\nSTORED.png\nnotes.txt\n");
+        EXPECT_EQ(run.out, files[0] + "\n" + files[1] + "\n" + files[2] + "\n" + files[3] + "\n");
     }
     // The transparent sprite is another file than the one laid on a colour.
     EXPECT_NE(Expected(0, DefaultBackgroundColor, true),
