@@ -45,10 +45,8 @@ constexpr Command Commands[] = {
      "  writes the members as files into DIR (default: the current folder), or\n"
      "  with several archives or folders each archive into DIR/<archive name>/\n",
      tool::RunExtractCommand},
-#if !defined(_WIN32)
     {"sheet", "ARCHIVE -o SHEET.png",
      "  draws every picture of the archive as a labelled thumbnail on one PNG\n", RunSheetCommand},
-#endif
     {"config", "[--blue B --green G --red R]",
      "  prints or sets the background colour that DIFF sprites are laid on\n", RunConfigCommand},
 };
