@@ -1,6 +1,6 @@
 #pragma once
-// The records shared by every layer: the host's member record, the cache's
-// entry and the kind numbers. The layout lives here alone so that a 64-bit
+// The records shared by every layer: the host's member record in each of
+// its forms. The layout lives here alone so that a 64-bit
 // target (whose host record has pointer-sized position and size fields) can
 // change it in one place.
 #include <cstddef>
@@ -101,14 +101,6 @@ using HostFileInfoW = FileInfoW64;
 using HostFileInfo = FileInfo;
 using HostFileInfoW = FileInfoW32;
 #endif
-
-enum class ArchiveKind : uint32_t { Smssm = 0, Vaf = 1, Bin = 2, Vct = 3, Count };
-
-struct ArchiveEntry {
-    ArchiveKind kind;
-    int32_t baseIndex; // SMSSM: entry this picture is a difference to, or -1; others 0
-    FileInfo info;
-};
 
 // A record with method "Quorlend" and every other byte zero.
 FileInfo MakeMemberRecord(uint32_t position, uint32_t compsize, uint32_t filesize);

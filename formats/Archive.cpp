@@ -3,7 +3,7 @@
 #include "common/ArchiveFile.h"
 #include "common/Check.h"
 #include "formats/ArchiveKinds.h"
-#include "formats/MemberProduction.h"
+#include "formats/ExtractionFrame.h"
 
 #include <cstring>
 #include <new>
@@ -12,11 +12,15 @@
 namespace quorlend {
 namespace {
 
-// Every field of the record, whatever the kind keeps in it.
+// The same member: the same kind, every field of the record, and drawn on
+// the same member.
 static_assert(std::has_unique_object_representations_v<ArchiveEntry>,
               "an entry has no padding, so equal bytes are equal records");
-bool SameEntry(const ArchiveEntry& a, const ArchiveEntry& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+bool SameMember(const ArchiveIndex& a, const ArchiveIndex& b, uint32_t entryIndex) {
+    return a.kind() == b.kind() &&
+           std::memcmp(&a.entries()[entryIndex], &b.entries()[entryIndex], sizeof(ArchiveEntry)) ==
+               0 &&
+           a.DrawnOn(entryIndex) == b.DrawnOn(entryIndex);
 }
 
 } // namespace
@@ -54,7 +58,7 @@ Result Archive::Open(const char* path, bool* recognised) {
 
 const ArchiveKindInfo& Archive::kind() const {
     QUORLEND_CHECK(path_ != nullptr);
-    return KindInfo(listed_.kind());
+    return *listed_.kind();
 }
 
 // Indexes the file taken as file; on success the new index serves, with a
@@ -103,8 +107,7 @@ Result Archive::CurrentIndex(uint32_t entryIndex, ArchiveIndex*& current, Member
     }
     // Entry indexes count in the listing: the new index serves the member
     // only where it holds the same record, the same base included.
-    if (entryIndex >= renewed_.count() ||
-        !SameEntry(renewed_.entries()[entryIndex], listed_.entries()[entryIndex]))
+    if (entryIndex >= renewed_.count() || !SameMember(renewed_, listed_, entryIndex))
         return ReportProblem(problem, MemberProblem::ArchiveChanged, ResultUnknownFormat);
     current = &renewed_;
     return ResultOk;
@@ -112,16 +115,12 @@ Result Archive::CurrentIndex(uint32_t entryIndex, ArchiveIndex*& current, Member
 
 Result Archive::Extract(uint32_t entryIndex, const DecodingContext& context, MovableBlock& block,
                         MemberProblem* problem) {
+    ExtractionFrame frame(block);
     ArchiveIndex* current = nullptr;
     Result result = CurrentIndex(entryIndex, current, problem);
-    ArchiveFile file;
     if (result == ResultOk)
-        result = ProduceMember(path(), *current, entryIndex, context, file, block, problem);
-    file.Close();
-    block.UnlockFully();
-    if (result != ResultOk)
-        block.Free();
-    return result;
+        result = frame.Produce(path(), *current, entryIndex, context, problem);
+    return frame.Finish(result);
 }
 
 Result Archive::Extract(uint32_t entryIndex, const DecodingContext& context, MovableBlock& block,
@@ -144,7 +143,7 @@ Result Archive::Classify(uint32_t entryIndex, MemberType& type, MemberProblem* p
     if (file.Open(path()) != ResultOk)
         return ReportProblem(problem, MemberProblem::CannotRead, ResultReadError);
     const ArchiveEntry& entry = current->entries()[entryIndex];
-    Result result = ClassifyMember(file, entry, type);
+    Result result = current->kind()->classify(file, entry, type);
     if (result != ResultOk)
         ReportProblem(problem, ReadProblem(file, entry.info.position, entry.info.compsize), result);
     return result;

@@ -32,6 +32,9 @@ public:
     const ArchiveEntry* entries() const { return listed_.entries(); }
     uint32_t entryCount() const { return listed_.count(); }
     const char* path() const { return path_ ? path_.get() : ""; }
+    // The listed member that member entryIndex is drawn on, as its kind says
+    // (ArchiveKindInfo::drawnOn).
+    int32_t DrawnOn(uint32_t entryIndex) const { return listed_.DrawnOn(entryIndex); }
 
     // Member entryIndex as the plug-in's GetFile delivers it to memory. Each
     // call first checks that the file at path is the one last indexed; one
@@ -40,7 +43,7 @@ public:
     // the member as listed. When it does not, the call fails with
     // ArchiveChanged rather than deliver what now stands at that place. On
     // failure *problem, when given, says why in the archive's terms
-    // (formats/MemberProduction.h); None on ResultOk.
+    // (formats/ExtractionFrame.h); None on ResultOk.
     Result Extract(uint32_t entryIndex, const DecodingContext& context, MovableBlock& block,
                    MemberProblem* problem = nullptr);
     // The same bytes and result, and for a member delivered as the BMP file

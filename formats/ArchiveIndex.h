@@ -1,11 +1,13 @@
 #pragma once
-// An archive's index: the entry of every member, as the kind's index case
-// wrote them, in one fixed block, and what extraction keeps of its members
-// from one call to the next. The plug-in's cache keeps one of these for the
+// An archive's index: the entry of every member, as the kind's index step
+// wrote them, and the kind's own state (what the kind knows of its members
+// beyond their records, and what its extraction keeps from one call to the
+// next), in one fixed block. The plug-in's cache keeps one of these for the
 // archive asked about most recently; the tool keeps one per archive open.
-#include "common/FileInfo.h"
 #include "common/Result.h"
-#include "formats/SmssmChainKeep.h"
+#include "formats/ArchiveEntry.h"
+#include "formats/ArchiveKindInfo.h"
+#include "formats/KindState.h"
 
 #include <cstdint>
 
@@ -29,32 +31,33 @@ public:
     ~ArchiveIndex() { Release(); }
 
     void Release();
-    // Takes other's table and keep; other is left empty.
+    // Takes other's table and state; other is left empty.
     void TakeFrom(ArchiveIndex& other);
 
     const ArchiveEntry* entries() const { return entries_; }
     uint32_t count() const { return count_; }
-    // The kind the probe found (every entry says it too, when there is one).
-    ArchiveKind kind() const { return kind_; }
-    // The last SMSSM picture composed from these entries that is another's
-    // base; empty for the other kinds.
-    SmssmChainKeep& chainKeep() { return chainKeep_; }
+    // The row of the kind the probe found; null while nothing is indexed.
+    const ArchiveKindInfo* kind() const { return kind_; }
+    // What the kind's index step made; null for a kind that keeps nothing.
+    KindState* state() const { return state_; }
+    // The member that member entryIndex is drawn on, as the kind says.
+    int32_t DrawnOn(uint32_t entryIndex) const;
     // Drops what extraction kept of these entries; the entries stay.
-    void ReleaseKept() { chainKeep_.Release(); }
+    void ReleaseKept();
 
 private:
     friend Result BuildArchiveIndex(const char* path, ArchiveIndex& index, bool* recognised);
     ArchiveEntry* entries_ = nullptr; // fixed block, zero-filled, or null
     uint32_t count_ = 0;
-    ArchiveKind kind_ = ArchiveKind::Smssm;
-    SmssmChainKeep chainKeep_;
+    const ArchiveKindInfo* kind_ = nullptr;
+    KindState* state_ = nullptr; // in entries_'s block, after the table
 };
 
-// Probes path, allocates a table for its members and lets the kind fill it.
-// On failure index is left as it was: the probe chain's answer, ResultNoMemory,
-// or the index case's code. recognised, when given, says whether a probe
-// accepted the file, which tells a file of no known kind from one whose
-// index failed.
+// Probes path, allocates a table for its members and the kind's state, and
+// lets the kind fill them. On failure index is left as it was: the probe
+// chain's answer, ResultNoMemory, or the index step's code. recognised, when
+// given, says whether a probe accepted the file, which tells a file of no
+// known kind from one whose index failed.
 Result BuildArchiveIndex(const char* path, ArchiveIndex& index, bool* recognised = nullptr);
 
 } // namespace quorlend

@@ -1,15 +1,18 @@
 #pragma once
-// What every container kind supplies: a probe, an index case, the member
-// classifier and the step that produces one member's block. The kinds themselves are listed in
-// formats/ArchiveKinds.h, the only place that knows them all.
+// What every container kind supplies, as one row: its names, a probe, an
+// index step, the member classifier, the step that produces one member's
+// block, the kind's own index state and, once the kind has one, its writer.
+// The kinds themselves are listed in formats/ArchiveKinds.h, the only place
+// that knows them all; each row is made from its kind's description
+// (KindRow), so that a description that leaves out a piece does not compile.
 #include "common/ArchiveFile.h"
-#include "common/FileInfo.h"
 #include "common/FileWindow.h"
 #include "common/MemberProblem.h"
 #include "common/MovableBlock.h"
 #include "common/Result.h"
+#include "formats/ArchiveEntry.h"
+#include "formats/KindState.h"
 #include "formats/MemberType.h"
-#include "formats/SmssmChainKeep.h"
 #include "payload/DecodingContext.h"
 
 #include <cstdint>
@@ -26,10 +29,15 @@ using ProbeFn = Result (*)(FileWindow& window, uint32_t* count);
 // One probe on the file at path: opens it, sizes it, probes, closes it.
 Result ProbeByPath(const char* path, ProbeFn probe, uint32_t* count);
 
+// The bytes of the kind's index state for count members; false when they
+// would not fit in 32 bits. 0 for a kind that keeps none.
+using StateBytesFn = bool (*)(uint32_t count, uint32_t* bytes);
+
 // Fills entries[0..count) from the open archive of archiveSize bytes, which
-// the kind's probe accepted just before.
+// the kind's probe accepted just before, and makes the kind's state in
+// state (of the size StateBytes gave; a kind that keeps none leaves it).
 using IndexFn = Result (*)(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
-                           ArchiveEntry* entries);
+                           ArchiveEntry* entries, KindStateSpace& state);
 
 // What member entry of the open archive holds, from its first bytes alone
 // (at most MemberSniffBytes of them, decoded for a packed member). On
@@ -39,40 +47,80 @@ using ClassifyMemberFn = Result (*)(const ArchiveFile& file, const ArchiveEntry&
 
 // What a kind's step gets from the extraction frame: the open archive, the
 // entry table (read only), the index of the member wanted, the settings the
-// decoding takes, the index's chain keep (for a kind whose row says
-// keepsBetweenExtractions; null for the others) and where a failing step
-// says why.
+// decoding takes, the index's kind state (null for a kind that keeps none)
+// and where a failing step says why.
 struct MemberSource {
     const ArchiveFile& file;
     const ArchiveEntry* entries;
     uint32_t entryCount;
     uint32_t entryIndex;
     const DecodingContext& context;
-    SmssmChainKeep* chainKeep;
+    KindState* state;
     MemberProblem& problem;
 
     const FileInfo& info() const { return entries[entryIndex].info; }
 };
 
-// Produces the member's block in `block`. For a kind whose row says
-// frameMakesBlock, the frame has put a block of the entry's filesize there,
-// locked (block.bytes()); the step fills it. Otherwise the block is empty and
-// the step leaves the one it makes there (a decoder whose output size is
-// known only once it runs). On ResultOk the block is there; on failure the
-// step sets source.problem.
+// Produces the member's block in `block`, which is empty: the step makes it
+// (MakeListedSizeBlock for a member whose size the listing gives) or adopts
+// one a decoder made. On ResultOk the block is there, unlocked or locked
+// once; on failure the step sets source.problem.
 using ProduceMemberFn = Result (*)(const MemberSource& source, MovableBlock& block);
 
+// The block of the member's listed filesize, locked, for a step to fill. On
+// failure ResultNoMemory, and source.problem says why: a size of 0 cannot be
+// had as a block, so a member that stores nothing is Empty, and one that
+// stores bytes but is listed at 0 has a size that wrapped (TooLarge).
+Result MakeListedSizeBlock(const MemberSource& source, MovableBlock& block);
+
+// The member that member entryIndex is drawn on, as listings show it: for a
+// kind whose members can be drawn on another (SMSSM) that member's index or
+// -1 for none; 0 for a kind whose members stand alone. state is the index's
+// kind state.
+using DrawnOnFn = int32_t (*)(const KindState* state, uint32_t entryIndex);
+
+// One member for a writer: its name and bytes.
+struct MemberToWrite {
+    const char* name;
+    const uint8_t* bytes;
+    uint32_t size;
+};
+// Writes an archive of the kind at path holding members[0..count). No kind
+// has one yet; a row whose slot is null cannot write (WriteArchive).
+using WriteArchiveFn = Result (*)(const char* path, const MemberToWrite* members, uint32_t count);
+
 struct ArchiveKindInfo {
-    ArchiveKind kind;
     const char* name;       // as people call the format
     const char* filterMask; // the host's file-name mask
     const char* title;      // the host's description of such files
     ProbeFn probe;
+    StateBytesFn stateBytes;
     IndexFn index;
     ClassifyMemberFn classify;
-    bool keepsBetweenExtractions; // its step uses the index's keep, released with the index
-    bool frameMakesBlock;
     ProduceMemberFn produce;
+    DrawnOnFn drawnOn;
+    WriteArchiveFn write; // null: the kind cannot be written
 };
+
+// The row of a kind's description: a struct with the names and steps as
+// static members. One the description lacks is a compile error that names it.
+template <typename Kind> constexpr ArchiveKindInfo KindRow() {
+    return {Kind::Name,  Kind::FilterMask, Kind::Title,   Kind::Probe,   Kind::StateBytes,
+            Kind::Index, Kind::Classify,   Kind::Produce, Kind::DrawnOn, Kind::Write};
+}
+
+// For the description of a kind whose members stand alone: no state, and
+// every member drawn on nothing (listed as 0).
+struct MembersStandAlone {
+    static bool NoState(uint32_t count, uint32_t* bytes);
+    static int32_t DrawnOnNothing(const KindState* state, uint32_t entryIndex);
+    static constexpr StateBytesFn StateBytes = NoState;
+    static constexpr DrawnOnFn DrawnOn = DrawnOnNothing;
+};
+
+// Writes with the kind's writer; ResultNotImplemented, and nothing written,
+// for a kind that has none.
+Result WriteArchive(const ArchiveKindInfo& kind, const char* path, const MemberToWrite* members,
+                    uint32_t count);
 
 } // namespace quorlend

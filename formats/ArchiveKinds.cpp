@@ -1,13 +1,31 @@
 #include "formats/ArchiveKinds.h"
 
-#include "common/Check.h"
-
 namespace quorlend {
 
-const ArchiveKindInfo& KindInfo(ArchiveKind kind) {
-    // Only the index cases write a kind, each its own.
-    QUORLEND_CHECK(uint32_t(kind) < ArchiveKindCount);
-    return ArchiveKinds[uint32_t(kind)];
+bool MembersStandAlone::NoState(uint32_t /*count*/, uint32_t* bytes) {
+    *bytes = 0;
+    return true;
+}
+
+int32_t MembersStandAlone::DrawnOnNothing(const KindState* /*state*/, uint32_t /*entryIndex*/) {
+    return 0;
+}
+
+Result MakeListedSizeBlock(const MemberSource& source, MovableBlock& block) {
+    const FileInfo& info = source.info();
+    if (block.Allocate(info.filesize, false) && block.Lock())
+        return ResultOk;
+    MemberProblem why = MemberProblem::NoMemory;
+    if (info.filesize == 0)
+        why = info.compsize == 0 ? MemberProblem::Empty : MemberProblem::TooLarge;
+    return ReportProblem(&source.problem, why, ResultNoMemory);
+}
+
+Result WriteArchive(const ArchiveKindInfo& kind, const char* path, const MemberToWrite* members,
+                    uint32_t count) {
+    if (kind.write == nullptr)
+        return ResultNotImplemented;
+    return kind.write(path, members, count);
 }
 
 Result ProbeByPath(const char* path, ProbeFn probe, uint32_t* count) {

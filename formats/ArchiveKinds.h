@@ -2,10 +2,10 @@
 // The one table of container kinds, in probe order: the first kind whose
 // probe recognises a file decides what it is. The probe chain, the index
 // load, the extraction frame and the plug-in's information strings all go
-// through this table alone; adding a kind is one row here and its unit.
+// through this table alone; adding a kind is one row here and its unit,
+// whose description (a struct of its names and steps) the row is made from.
 #include "formats/ArchiveKindInfo.h"
 #include "formats/Bin.h"
-#include "formats/LzwMember.h"
 #include "formats/Smssm.h"
 #include "formats/Vaf.h"
 #include "formats/Vct.h"
@@ -13,31 +13,27 @@
 namespace quorlend {
 
 inline constexpr ArchiveKindInfo ArchiveKinds[] = {
-    {ArchiveKind::Smssm, "SMSSM", "*.dat", "Ostrevane(SMSSM) Archive", ProbeSmssm, IndexSmssm,
-     ClassifySmssmMember, true, true, ComposeSmssmMember},
-    {ArchiveKind::Vaf, "VAF", "*.vaf;*.dat;*.11;*.21;*.22", "Ostrevane(VAF) Archive", ProbeVaf,
-     IndexVaf, ClassifyVafMember, false, true, CopyVafMember},
-    {ArchiveKind::Bin, "BIN", "*.bin", "Ostrevane(BIN) Archive", ProbeBin, IndexBin,
-     ClassifyLzwMember, false, false, ProduceLzwMember},
-    {ArchiveKind::Vct, "VCT", "*.vct", "Ostrevane(VCT) Archive", ProbeVct, IndexVct,
-     ClassifyLzwMember, false, false, ProduceLzwMember},
+    KindRow<SmssmKind>(),
+    KindRow<VafKind>(),
+    KindRow<BinKind>(),
+    KindRow<VctKind>(),
 };
 
 constexpr uint32_t ArchiveKindCount = uint32_t(sizeof ArchiveKinds / sizeof ArchiveKinds[0]);
-static_assert(ArchiveKindCount == uint32_t(ArchiveKind::Count), "one row per kind");
-// Checked for every row, so that a new row cannot slip past: row k describes
-// kind k (KindInfo looks rows up by kind), and every row has the texts the
-// host shows. (Whether a function pointer is null is no constant expression
-// in position-independent code; a row without its steps fails its tests.)
+// Checked for every row, so that a new row cannot slip past: every row has
+// the texts the host shows, and no two rows share a name (the tool and the
+// tests name a kind by it). A step left out of a kind's description stops
+// KindRow from compiling.
 namespace kind_table_checks {
-constexpr bool EveryRowIsItsKind() {
-    for (uint32_t k = 0; k < ArchiveKindCount; ++k)
-        if (uint32_t(ArchiveKinds[k].kind) != k)
-            return false;
-    return true;
-}
 constexpr bool IsNonEmpty(const char* text) {
     return text != nullptr && text[0] != '\0';
+}
+constexpr bool SameText(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
 }
 constexpr bool EveryRowIsComplete() {
     for (const ArchiveKindInfo& row : ArchiveKinds)
@@ -45,12 +41,30 @@ constexpr bool EveryRowIsComplete() {
             return false;
     return true;
 }
+constexpr bool EveryNameIsItsOwn() {
+    for (uint32_t a = 0; a < ArchiveKindCount; ++a)
+        for (uint32_t b = a + 1; b < ArchiveKindCount; ++b)
+            if (SameText(ArchiveKinds[a].name, ArchiveKinds[b].name))
+                return false;
+    return true;
+}
+constexpr uint32_t RowNamed(const char* name) {
+    for (uint32_t k = 0; k < ArchiveKindCount; ++k)
+        if (SameText(ArchiveKinds[k].name, name))
+            return k;
+    return ArchiveKindCount;
+}
 } // namespace kind_table_checks
-static_assert(kind_table_checks::EveryRowIsItsKind(), "row k describes kind k");
 static_assert(kind_table_checks::EveryRowIsComplete(), "every row has its name, mask and title");
+static_assert(kind_table_checks::EveryNameIsItsOwn(), "every row has a name of its own");
 
-// The row of a kind an index case wrote.
-const ArchiveKindInfo& KindInfo(ArchiveKind kind);
+// The row of the kind that Kind describes: how code outside the kind's unit
+// names a kind.
+template <typename Kind> constexpr const ArchiveKindInfo& RowOf() {
+    constexpr uint32_t k = kind_table_checks::RowNamed(Kind::Name);
+    static_assert(k < ArchiveKindCount, "the kind has a row in ArchiveKinds");
+    return ArchiveKinds[k];
+}
 
 // The probe chain: every kind's probe in table order, up to the first that
 // recognises the file. ResultOk with its row in *kind (and the member count

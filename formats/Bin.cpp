@@ -57,7 +57,7 @@ Result ProbeBin(FileWindow& window, uint32_t* count) {
 }
 
 Result IndexBin(const ArchiveFile& file, uint32_t /*archiveSize*/, uint32_t count,
-                ArchiveEntry* entries) {
+                ArchiveEntry* entries, KindStateSpace& /*state*/) {
     // The probe saw count records inside the file, so d does not wrap.
     uint32_t d = BinDirectoryStart;
     for (uint32_t k = 0; k < count; ++k, d += BinRecordSize) {
@@ -86,8 +86,6 @@ Result IndexBin(const ArchiveFile& file, uint32_t /*archiveSize*/, uint32_t coun
             return result;
 
         ArchiveEntry& entry = entries[k];
-        entry.kind = ArchiveKind::Bin;
-        entry.baseIndex = 0;
         entry.info = MakeMemberRecord(offset, size, filesize);
         CopyBinName(entry.info.filename, record);
     }

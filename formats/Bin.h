@@ -2,6 +2,7 @@
 // BIN: "ACPXPK01", a member count and 40-byte directory records (a 32-byte
 // name, offset, stored size); every member is an LZW member stream.
 #include "formats/ArchiveKindInfo.h"
+#include "formats/LzwMember.h"
 
 namespace quorlend {
 
@@ -17,6 +18,17 @@ Result ProbeBin(FileWindow& window, uint32_t* count);
 // more than its codes can produce is listed as empty (its extraction fails);
 // one whose first bytes cannot be decoded fails the listing.
 Result IndexBin(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
-                ArchiveEntry* entries);
+                ArchiveEntry* entries, KindStateSpace& state);
+
+struct BinKind : MembersStandAlone {
+    static constexpr const char* Name = "BIN";
+    static constexpr const char* FilterMask = "*.bin";
+    static constexpr const char* Title = "Ostrevane(BIN) Archive";
+    static constexpr ProbeFn Probe = ProbeBin;
+    static constexpr IndexFn Index = IndexBin;
+    static constexpr ClassifyMemberFn Classify = ClassifyLzwMember;
+    static constexpr ProduceMemberFn Produce = ProduceLzwMember;
+    static constexpr WriteArchiveFn Write = nullptr; // none yet
+};
 
 } // namespace quorlend

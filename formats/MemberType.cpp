@@ -1,7 +1,5 @@
 #include "formats/MemberType.h"
 
-#include "formats/ArchiveKinds.h"
-
 #include <cstring>
 
 namespace quorlend {
@@ -50,10 +48,6 @@ MemberType ClassifyPlainBytes(const uint8_t* bytes, uint32_t size) {
     return LooksLikeText(bytes, size < MemberSniffBytes ? size : MemberSniffBytes)
                ? MemberType::Text
                : MemberType::Data;
-}
-
-Result ClassifyMember(const ArchiveFile& file, const ArchiveEntry& entry, MemberType& type) {
-    return KindInfo(entry.kind).classify(file, entry, type);
 }
 
 } // namespace quorlend

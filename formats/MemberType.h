@@ -2,9 +2,6 @@
 // What a member holds, as a listing tells people: told by its kind's
 // classifier from the member's first bytes (decoded, for the LZW kinds),
 // never from more.
-#include "common/ArchiveFile.h"
-#include "common/FileInfo.h"
-#include "common/Result.h"
 
 #include <cstdint>
 
@@ -29,11 +26,6 @@ const char* MemberTypeName(MemberType type);
 constexpr bool IsConvertedPicture(MemberType type) {
     return type == MemberType::Picture || type == MemberType::DiffSprite;
 }
-
-// The type of member entry of an archive of that kind, open in file, as the
-// kind's row classifies it. ResultReadError when its first bytes cannot be
-// read; a member whose first bytes do not decode is Data.
-Result ClassifyMember(const ArchiveFile& file, const ArchiveEntry& entry, MemberType& type);
 
 // The type of bytes[0..size) that a member delivers as they are: the first
 // bytes are enough.

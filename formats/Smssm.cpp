@@ -2,6 +2,7 @@
 
 #include "common/BmpFile.h"
 #include "common/ByteOrder.h"
+#include "common/Check.h"
 #include "common/ScratchMemory.h"
 #include "formats/MemberName.h"
 #include "smssm/SmssmComposition.h"
@@ -27,15 +28,15 @@ int32_t BaseIndexOf(const uint8_t* pictureHeader, uint16_t referenceNumber) {
 // Counts the pictures from entryIndex down to the one without a base. A chain
 // of distinct pictures is at most entryCount long, so a chain that needs
 // another step after entryCount pictures has come back to one of them.
-Result MeasureChain(const ArchiveEntry* entries, uint32_t entryCount, uint32_t entryIndex,
-                    uint32_t& depth, MemberProblem* problem) {
+Result MeasureChain(const int32_t* bases, uint32_t entryCount, uint32_t entryIndex, uint32_t& depth,
+                    MemberProblem* problem) {
     if (entryIndex >= entryCount)
         return ReportProblem(problem, MemberProblem::BaseMissing, ResultUnknownFormat);
     uint32_t pictures = 0;
     uint32_t index = entryIndex;
     for (;;) {
         ++pictures;
-        const int32_t base = entries[index].baseIndex;
+        const int32_t base = bases[index];
         if (base == -1)
             break;
         if (base < 0 || uint32_t(base) >= entryCount)
@@ -50,23 +51,41 @@ Result MeasureChain(const ArchiveEntry* entries, uint32_t entryCount, uint32_t e
 
 // Whether a picture is drawn on entry entryIndex: only then is it worth
 // keeping.
-bool IsBaseOfAnother(const ArchiveEntry* entries, uint32_t entryCount, uint32_t entryIndex) {
+bool IsBaseOfAnother(const int32_t* bases, uint32_t entryCount, uint32_t entryIndex) {
     for (uint32_t i = 0; i < entryCount; ++i)
-        if (entries[i].baseIndex >= 0 && uint32_t(entries[i].baseIndex) == entryIndex)
+        if (bases[i] >= 0 && uint32_t(bases[i]) == entryIndex)
             return true;
     return false;
 }
 
-void FillEntry(ArchiveEntry& entry, uint32_t offset, uint32_t compsize,
+void FillEntry(ArchiveEntry& entry, int32_t& base, uint32_t offset, uint32_t compsize,
                const uint8_t* pictureHeader, uint16_t referenceNumber) {
     const SmssmPictureHeader header = ReadSmssmPictureHeader(pictureHeader);
-    entry.kind = ArchiveKind::Smssm;
-    entry.baseIndex = BaseIndexOf(pictureHeader, referenceNumber);
+    base = BaseIndexOf(pictureHeader, referenceNumber);
     entry.info = MakeMemberRecord(offset, compsize, BmpFileSize(header.width, header.height, 24));
     FormatOffsetName(entry.info.filename, offset, ".BMP");
 }
 
 } // namespace
+
+bool SmssmIndexState::Bytes(uint32_t count, uint32_t* bytes) {
+    constexpr uint32_t stateSize = sizeof(SmssmIndexState);
+    if (count > (0xFFFFFFFFu - stateSize) / sizeof(int32_t))
+        return false;
+    *bytes = stateSize + count * uint32_t(sizeof(int32_t));
+    return true;
+}
+
+SmssmIndexState::SmssmIndexState(uint32_t count) : count_(count) {
+    for (uint32_t i = 0; i < count; ++i)
+        bases()[i] = -1;
+}
+
+int32_t SmssmBaseOf(const KindState* state, uint32_t entryIndex) {
+    const auto* smssm = static_cast<const SmssmIndexState*>(state);
+    QUORLEND_CHECK(smssm != nullptr && entryIndex < smssm->count());
+    return smssm->bases()[entryIndex];
+}
 
 Result ProbeSmssm(const char* path, uint32_t* count) {
     return ProbeByPath(path, ProbeSmssm, count);
@@ -108,7 +127,8 @@ Result ProbeSmssm(FileWindow& window, uint32_t* count) {
 }
 
 Result IndexSmssm(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
-                  ArchiveEntry* entries) {
+                  ArchiveEntry* entries, KindStateSpace& state) {
+    int32_t* bases = state.Make<SmssmIndexState>(count)->bases();
     // count came from the probe of this file: fewer than fileSize / 4
     // offsets, so 4 * count + 24 and 2 * count do not wrap.
     ScratchBlock references;
@@ -139,23 +159,24 @@ Result IndexSmssm(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
         uint8_t nextHeader[SmssmPictureHeaderSize];
         if (file.ReadAt(next, nextHeader, SmssmPictureHeaderSize) != ResultOk)
             return ResultReadError;
-        FillEntry(entries[i - 1], offset, next - offset, header, LoadLe16(refs + 2 * (i - 1)));
+        FillEntry(entries[i - 1], bases[i - 1], offset, next - offset, header,
+                  LoadLe16(refs + 2 * (i - 1)));
         offset = next;
         std::memcpy(header, nextHeader, sizeof header);
     }
-    FillEntry(entries[count - 1], offset, archiveSize - offset, header,
+    FillEntry(entries[count - 1], bases[count - 1], offset, archiveSize - offset, header,
               LoadLe16(refs + 2 * (count - 1)));
     return ResultOk;
 }
 
 Result ComposeSmssmEntry(uint8_t* bmpFile, uint32_t bmpLength, uint32_t entryIndex,
-                         const ArchiveEntry* entries, uint32_t entryCount,
+                         const ArchiveEntry* entries, const int32_t* bases, uint32_t entryCount,
                          const ArchiveFile& archiveFile, SmssmChainKeep* keep,
                          MemberProblem* problem) {
     if (bmpLength < BmpHeaderSize) // a wrapped filesize: no room for the header
         return ReportProblem(problem, MemberProblem::TooLarge, ResultUnknownFormat);
     uint32_t depth = 0;
-    Result result = MeasureChain(entries, entryCount, entryIndex, depth, problem);
+    Result result = MeasureChain(bases, entryCount, entryIndex, depth, problem);
     if (result != ResultOk)
         return result;
 
@@ -173,10 +194,10 @@ Result ComposeSmssmEntry(uint8_t* bmpFile, uint32_t bmpLength, uint32_t entryInd
         chain[level - 1] = {entries[index].info.position, entries[index].info.compsize};
         if (keep && keep->Holds(index, bmpLength) && keptLevels == 0)
             keptLevels = level;
-        index = uint32_t(entries[index].baseIndex); // the last step reads -1, unused
+        index = uint32_t(bases[index]); // the last step reads -1, unused
     }
     const uint32_t statedSize = entries[entryIndex].info.filesize;
-    const bool isBase = keep && IsBaseOfAnother(entries, entryCount, entryIndex);
+    const bool isBase = keep && IsBaseOfAnother(bases, entryCount, entryIndex);
 
     if (keptLevels == 0) {
         result = ComposeSmssmPicture(bmpFile, bmpLength, statedSize, chain, 0, depth, archiveFile,
@@ -210,8 +231,14 @@ Result ClassifySmssmMember(const ArchiveFile& /*file*/, const ArchiveEntry& /*en
 }
 
 Result ComposeSmssmMember(const MemberSource& source, MovableBlock& block) {
+    auto* state = static_cast<SmssmIndexState*>(source.state);
+    QUORLEND_CHECK(state != nullptr && state->count() == source.entryCount);
+    Result result = MakeListedSizeBlock(source, block);
+    if (result != ResultOk)
+        return result;
     return ComposeSmssmEntry(block.bytes(), block.size(), source.entryIndex, source.entries,
-                             source.entryCount, source.file, source.chainKeep, &source.problem);
+                             state->bases(), source.entryCount, source.file, &state->chainKeep(),
+                             &source.problem);
 }
 
 } // namespace quorlend

@@ -49,7 +49,7 @@ Result ProbeVaf(FileWindow& window, uint32_t* count) {
 }
 
 Result IndexVaf(const ArchiveFile& file, uint32_t /*archiveSize*/, uint32_t count,
-                ArchiveEntry* entries) {
+                ArchiveEntry* entries, KindStateSpace& /*state*/) {
     for (uint32_t k = 0; k < count; ++k) {
         uint8_t pair[8];
         if (file.ReadAt(8 * k, pair, 8) != ResultOk)
@@ -63,7 +63,6 @@ Result IndexVaf(const ArchiveFile& file, uint32_t /*archiveSize*/, uint32_t coun
             return ResultReadError;
 
         ArchiveEntry& entry = entries[k];
-        entry.kind = ArchiveKind::Vaf;
         entry.info = MakeMemberRecord(offset, size, size);
         const char* extension = "";
         if (std::memcmp(signature, "RIFF", 4) == 0)
@@ -87,7 +86,10 @@ Result ClassifyVafMember(const ArchiveFile& file, const ArchiveEntry& entry, Mem
 
 Result CopyVafMember(const MemberSource& source, MovableBlock& block) {
     const FileInfo& info = source.info();
-    Result result = source.file.ReadAt(info.position, block.bytes(), info.filesize);
+    Result result = MakeListedSizeBlock(source, block);
+    if (result != ResultOk)
+        return result;
+    result = source.file.ReadAt(info.position, block.bytes(), info.filesize);
     if (result != ResultOk)
         source.problem = ReadProblem(source.file, info.position, info.filesize);
     return result;

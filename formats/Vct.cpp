@@ -80,7 +80,7 @@ Result ProbeVct(FileWindow& window, uint32_t* count) {
 }
 
 Result IndexVct(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
-                ArchiveEntry* entries) {
+                ArchiveEntry* entries, KindStateSpace& /*state*/) {
     uint8_t items = 0;
     if (file.ReadAt(0, &items, 1) != ResultOk)
         return ResultReadError;
@@ -106,8 +106,6 @@ Result IndexVct(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
             return ResultReadError;
 
         ArchiveEntry& entry = entries[k];
-        entry.kind = ArchiveKind::Vct;
-        entry.baseIndex = 0;
         entry.info = MakeMemberRecord(offset, size, filesize);
         BuildVctName(entry.info.filename, record);
     }

@@ -3,6 +3,7 @@
 // directory records (a 20-character name, a 4-character extension, offset,
 // stored size); every member is an LZW member stream of the plain form.
 #include "formats/ArchiveKindInfo.h"
+#include "formats/LzwMember.h"
 
 namespace quorlend {
 
@@ -18,11 +19,22 @@ Result ProbeVct(FileWindow& window, uint32_t* count);
 // decodes to nothing) is listed with size 0 and does not fail the listing; a
 // read of the file that fails does.
 Result IndexVct(const ArchiveFile& file, uint32_t archiveSize, uint32_t count,
-                ArchiveEntry* entries);
+                ArchiveEntry* entries, KindStateSpace& state);
 
 // The member name of a record: the name up to its first space or zero byte,
 // then, unless the extension (up to its first underscore or zero byte) is
 // empty, a full stop when it does not begin with one, and the extension.
 void BuildVctName(char* filename, const uint8_t* record);
+
+struct VctKind : MembersStandAlone {
+    static constexpr const char* Name = "VCT";
+    static constexpr const char* FilterMask = "*.vct";
+    static constexpr const char* Title = "Ostrevane(VCT) Archive";
+    static constexpr ProbeFn Probe = ProbeVct;
+    static constexpr IndexFn Index = IndexVct;
+    static constexpr ClassifyMemberFn Classify = ClassifyLzwMember;
+    static constexpr ProduceMemberFn Produce = ProduceLzwMember;
+    static constexpr WriteArchiveFn Write = nullptr; // none yet
+};
 
 } // namespace quorlend

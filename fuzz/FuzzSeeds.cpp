@@ -1,5 +1,6 @@
 #include "fuzz/FuzzSeeds.h"
 
+#include "formats/ArchiveKinds.h"
 #include "tests/hardening/RepresentativeArchives.h"
 #include "tests/support/ArchiveWriters.h"
 #include "tests/support/BmpWriter.h"
@@ -9,6 +10,8 @@
 #include "tests/support/SampleArchives.h"
 #include "tests/support/WindowsNameCases.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 
@@ -19,11 +22,22 @@ namespace fs = std::filesystem;
 using quorlend::testing::ByteWriter;
 using Bytes = std::vector<uint8_t>;
 
-std::string ArchiveTargetOf(const std::string& kind) {
+std::string Lower(const std::string& text) {
     std::string lower;
-    for (char c : kind)
+    for (char c : text)
         lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return "fuzz_" + lower + "_archive";
+    return lower;
+}
+
+// The first kind whose mask names extension ("*.dat" in "*.vaf;*.dat"), as
+// a host picks the kind of a file it is given; null for none.
+const ArchiveKindInfo* KindOfExtension(const std::string& extension) {
+    for (const ArchiveKindInfo& kind : ArchiveKinds) {
+        const std::string mask = std::string(";") + kind.filterMask + ";";
+        if (mask.find(";*" + Lower(extension) + ";") != std::string::npos)
+            return &kind;
+    }
+    return nullptr;
 }
 
 // Width 16 x height 8 in a 2 x 1 grid with an empty block and a block of
@@ -204,12 +218,11 @@ std::vector<Seed> Seeds() {
     for (const auto& archive : quorlend::hardening::RepresentativeArchives())
         seeds.push_back({ArchiveTargetOf(archive.kind), archive.fileName, archive.bytes});
     for (const auto& sample : quorlend::testing::SampleArchives()) {
-        std::string extension = fs::path(sample.fileName).extension().string();
-        std::string kind = extension == ".vaf"   ? "VAF"
-                           : extension == ".bin" ? "BIN"
-                           : extension == ".vct" ? "VCT"
-                                                 : "SMSSM";
-        seeds.push_back({ArchiveTargetOf(kind), "sample-" + sample.fileName, sample.bytes});
+        const ArchiveKindInfo* kind =
+            KindOfExtension(fs::path(sample.fileName).extension().string());
+        if (kind)
+            seeds.push_back(
+                {ArchiveTargetOf(kind->name), "sample-" + sample.fileName, sample.bytes});
     }
     const std::vector<Bytes> pictures = Pictures();
     for (size_t i = 0; i < pictures.size(); ++i) {
@@ -232,6 +245,24 @@ std::vector<Seed> Seeds() {
     for (Seed& seed : BmpSeeds())
         seeds.push_back(std::move(seed));
     return seeds;
+}
+
+std::string ArchiveTargetOf(const std::string& name) {
+    return "fuzz_" + Lower(name) + "_archive";
+}
+
+std::string KindExtension(const std::string& name) {
+    for (const ArchiveKindInfo& kind : ArchiveKinds) {
+        if (Lower(kind.name) != Lower(name))
+            continue;
+        const std::string mask = kind.filterMask;
+        const size_t end = mask.find(';');
+        if (mask.compare(0, 2, "*.") == 0)
+            return mask.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+        break;
+    }
+    std::fprintf(stderr, "no kind named %s with a mask of extensions\n", name.c_str());
+    std::abort();
 }
 
 } // namespace quorlend::fuzz

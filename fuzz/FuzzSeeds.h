@@ -16,4 +16,10 @@ struct Seed {
 
 std::vector<Seed> Seeds();
 
+// The archive target of the kind named name (any case): "fuzz_vaf_archive".
+std::string ArchiveTargetOf(const std::string& name);
+// The first extension of the mask of the kind whose row is named name (any
+// case), with its full stop: ".vaf". Stops the program for a name no row has.
+std::string KindExtension(const std::string& name);
+
 } // namespace quorlend::fuzz

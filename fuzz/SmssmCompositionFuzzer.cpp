@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t archiveSize = uint32_t(size - tableEnd);
 
     std::vector<ArchiveEntry> entries(count);
+    std::vector<int32_t> bases(count);
     uint32_t offset = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* field = data + 3 + 3 * i;
@@ -50,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const SmssmPictureHeader header = ReadSmssmPictureHeader(archive + offset);
             filesize = BmpFileSize(header.width, header.height, 24);
         }
-        entries[i].kind = ArchiveKind::Smssm;
-        entries[i].baseIndex = int8_t(field[0]);
+        bases[i] = int8_t(field[0]);
         entries[i].info = MakeMemberRecord(offset, length, filesize);
         offset += length;
     }
@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(file.Open(path.c_str()) == ResultOk, "cannot open the input file");
         // Exactly bmpLength bytes, so that ASan sees the first byte beyond.
         std::unique_ptr<uint8_t[]> bmp(new uint8_t[bmpLength ? bmpLength : 1]);
-        const Result result =
-            ComposeSmssmEntry(bmp.get(), bmpLength, entryIndex, entries.data(), count, file);
+        const Result result = ComposeSmssmEntry(bmp.get(), bmpLength, entryIndex, entries.data(),
+                                                bases.data(), count, file);
         Require(result == ResultOk || result == ResultUnknownFormat || result == ResultReadError ||
                     result == ResultNoMemory,
                 "ComposeSmssmEntry gave an unexpected code");
@@ -89,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::unique_ptr<uint8_t[]> cold(new uint8_t[length ? length : 1]);
             std::unique_ptr<uint8_t[]> kept(new uint8_t[length ? length : 1]);
             const Result coldResult =
-                ComposeSmssmEntry(cold.get(), length, e, entries.data(), count, file);
-            const Result keptResult =
-                ComposeSmssmEntry(kept.get(), length, e, entries.data(), count, file, &keep);
+                ComposeSmssmEntry(cold.get(), length, e, entries.data(), bases.data(), count, file);
+            const Result keptResult = ComposeSmssmEntry(kept.get(), length, e, entries.data(),
+                                                        bases.data(), count, file, &keep);
             Require(coldResult == keptResult, "a kept picture changed the answer's code");
             if (coldResult == ResultOk)
                 Require(std::memcmp(cold.get(), kept.get(), length) == 0,

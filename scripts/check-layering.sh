@@ -24,9 +24,11 @@ declare -A may_include=(
     [smssm]="smssm common platform"
     [formats]="formats payload smssm common platform"
     [plugin]="plugin $library"
-    # The tool: the kit that every front end shares, the command line on it.
+    # The tool: the kit that every front end shares, the front ends on it:
+    # the mounted view, and the command line (which starts the mount).
     [tools/kit]="tools/kit $library"
-    [tools/cli]="tools/cli tools/kit $library"
+    [tools/mount]="tools/mount tools/kit $library"
+    [tools/cli]="tools/cli tools/mount tools/kit $library"
     # Tests, fuzz targets and benchmarks sit on top and may use anything.
     [tests]="*"
     [fuzz]="*"

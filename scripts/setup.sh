@@ -19,11 +19,14 @@ for arg in "$@"; do
 done
 
 # The tool's libraries: PNG, BMP reading, JSON, drawing and text for the
-# contact sheet, and a font with the Japanese characters of member names.
-# The native preset builds the benchmarks too, so Google Benchmark is part of it.
-packages=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev pkg-config
+# contact sheet, a font with the Japanese characters of member names, and
+# FUSE 3 for "quorlend mount" (fuse3 brings fusermount3 to unmount).
+# The native preset builds the benchmarks too, so Google Benchmark is part of
+# it, with the peers the encoders are measured beside: ncompress's compress
+# (LZW) and the QOI encoder.
+packages=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev ncompress libqoi-dev pkg-config
     libpng-dev libstb-dev nlohmann-json3-dev libcairo2-dev libpango1.0-dev libfontconfig-dev
-    fonts-dejavu-core fonts-ipafont-gothic)
+    fonts-dejavu-core fonts-ipafont-gothic libfuse3-dev fuse3)
 if ((!native_only)); then
     packages+=(
         clang clang-format libclang-rt-14-dev

@@ -2,6 +2,7 @@
 // every archive the tests make, the same entries, the same bytes for every
 // member and the same result codes, also where a member or a file fails.
 #include "formats/Archive.h"
+#include "formats/ArchiveKinds.h"
 #include "plugin/Settings.h"
 #include "tests/support/Host.h"
 #include "tests/support/ListedSizeArchives.h"
@@ -10,6 +11,7 @@
 #include "tests/support/SampleArchives.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace quorlend::testing {
 namespace {
@@ -32,6 +34,21 @@ std::vector<NamedArchive> AllArchives() {
 }
 
 class ArchiveLibrary : public HostTest {};
+
+// A kind without a writer says so and writes nothing.
+TEST_F(ArchiveLibrary, KindWithoutAWriterWritesNothing) {
+    const uint8_t bytes[] = {'m'};
+    const MemberToWrite member{"M", bytes, 1};
+    for (const ArchiveKindInfo& kind : ArchiveKinds) {
+        if (kind.write != nullptr)
+            continue;
+        SCOPED_TRACE(kind.name);
+        const std::string path = dir_.PathOf(std::string("written-") + kind.name);
+        EXPECT_EQ(WriteArchive(kind, path.c_str(), &member, 1), ResultNotImplemented);
+        struct stat status;
+        EXPECT_NE(::stat(path.c_str(), &status), 0) << "a file was written";
+    }
+}
 
 TEST_F(ArchiveLibrary, ExtractDeliversWhatGetFileDelivers) {
     const DecodingContext context{BackgroundColor.load()};

@@ -59,7 +59,6 @@ Result ReferenceIndexBin(const ArchiveFile& file, uint32_t count, ArchiveEntry* 
                 BmpRowStride(LoadLe32(bytes + 4), LoadLe16(bytes + 12)) * LoadLe32(bytes + 8) + 54;
         platform::UnlockMovable(handle);
         platform::FreeMovable(handle);
-        entries[k].kind = ArchiveKind::Bin;
         entries[k].info = MakeMemberRecord(offset, size, filesize);
         size_t length = strnlen(reinterpret_cast<const char*>(record), 32);
         std::memcpy(entries[k].info.filename, record, length);
@@ -100,7 +99,8 @@ TEST(BinPeek, ListingEqualsTheOneBuiltWithDecodeMember) {
         std::vector<ArchiveEntry> fast(count), reference(count);
         std::memset(fast.data(), 0, count * sizeof(ArchiveEntry));
         std::memset(reference.data(), 0, count * sizeof(ArchiveEntry));
-        Result a = IndexBin(file, size, count, fast.data());
+        KindStateSpace none(nullptr, 0);
+        Result a = IndexBin(file, size, count, fast.data(), none);
         Result b = ReferenceIndexBin(file, count, reference.data());
         SCOPED_TRACE(round);
         ASSERT_EQ(a, b);
@@ -127,7 +127,8 @@ TEST(BinPeek, FileShrunkAfterTheProbe) {
     ArchiveFile file;
     ASSERT_EQ(file.Open(path.c_str()), ResultOk);
     ArchiveEntry fast{}, reference{};
-    EXPECT_EQ(IndexBin(file, 0, 1, &fast), ResultOk);
+    KindStateSpace none(nullptr, 0);
+    EXPECT_EQ(IndexBin(file, 0, 1, &fast, none), ResultOk);
     EXPECT_EQ(fast.info.filesize, data.size());
     EXPECT_EQ(ReferenceIndexBin(file, 1, &reference), ResultReadError);
     platform::MemoryHandle handle = nullptr;

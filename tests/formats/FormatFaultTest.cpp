@@ -89,8 +89,8 @@ protected:
         EXPECT_EQ(points, made);
     }
 
-    ArchiveKind KindOf(const std::string& path) const {
-        return path == bin_ ? ArchiveKind::Bin : ArchiveKind::Vct;
+    const ArchiveKindInfo& KindOf(const std::string& path) const {
+        return path == bin_ ? RowOf<BinKind>() : RowOf<VctKind>();
     }
 
     Bytes text_, diff_;

@@ -70,7 +70,26 @@ Bytes ThreePictureArchive(uint8_t flag2, uint16_t reference2, uint32_t offset0 =
     return file;
 }
 
-Result Index(const Bytes& bytes, uint32_t count, std::vector<ArchiveEntry>& entries) {
+// The index step with the space for its state; bases, when given, receive
+// every picture's base as the state holds it.
+Result IndexWithState(const ArchiveFile& file, uint32_t size, uint32_t count, ArchiveEntry* entries,
+                      std::vector<int32_t>* bases = nullptr) {
+    uint32_t bytes = 0;
+    EXPECT_TRUE(SmssmIndexState::Bytes(count, &bytes));
+    std::vector<uint64_t> space((bytes + 7) / 8);
+    KindStateSpace state(space.data(), bytes);
+    const Result result = IndexSmssm(file, size, count, entries, state);
+    if (state.made()) {
+        if (bases)
+            for (uint32_t k = 0; k < count; ++k)
+                bases->push_back(SmssmBaseOf(state.made(), k));
+        DestroyKindState(state.made());
+    }
+    return result;
+}
+
+Result Index(const Bytes& bytes, uint32_t count, std::vector<ArchiveEntry>& entries,
+             std::vector<int32_t>* bases = nullptr) {
     testing::TempDir dir;
     const std::string path = dir.Write("archive.dat", bytes);
     ArchiveFile file;
@@ -78,14 +97,15 @@ Result Index(const Bytes& bytes, uint32_t count, std::vector<ArchiveEntry>& entr
     uint32_t size = 0;
     EXPECT_EQ(file.Size(size), ResultOk);
     entries.assign(count, ArchiveEntry{});
-    return IndexSmssm(file, size, count, entries.data());
+    return IndexWithState(file, size, count, entries.data(), bases);
 }
 
 TEST(SmssmIndex, FillsOneEntryPerPictureInPictureOrder) {
     const Bytes file = ThreePictureArchive(1, 2);
     ASSERT_EQ(file.size(), 300u);
     std::vector<ArchiveEntry> entries;
-    ASSERT_EQ(Index(file, 3, entries), ResultOk);
+    std::vector<int32_t> bases;
+    ASSERT_EQ(Index(file, 3, entries, &bases), ResultOk);
     struct Expected {
         uint32_t position, compsize, filesize;
         int32_t baseIndex;
@@ -96,8 +116,7 @@ TEST(SmssmIndex, FillsOneEntryPerPictureInPictureOrder) {
                                   {160, 140, 24 * 8 + 54, 1, "000000A0.BMP"}};
     for (int k = 0; k < 3; ++k) {
         const ArchiveEntry& e = entries[k];
-        EXPECT_EQ(e.kind, ArchiveKind::Smssm);
-        EXPECT_EQ(e.baseIndex, expected[k].baseIndex) << k;
+        EXPECT_EQ(bases[k], expected[k].baseIndex) << k;
         EXPECT_EQ(std::memcmp(e.info.method, "Quorlend", 8), 0);
         EXPECT_EQ(e.info.position, expected[k].position);
         EXPECT_EQ(e.info.compsize, expected[k].compsize);
@@ -123,9 +142,10 @@ class SmssmBaseIndex : public ::testing::TestWithParam<BaseCase> {};
 TEST_P(SmssmBaseIndex, OnlyFlagOneLinksABaseStoredUnchecked) {
     const BaseCase& c = GetParam();
     std::vector<ArchiveEntry> entries;
-    ASSERT_EQ(Index(ThreePictureArchive(c.differenceFlag, c.referenceNumber), 3, entries),
+    std::vector<int32_t> bases;
+    ASSERT_EQ(Index(ThreePictureArchive(c.differenceFlag, c.referenceNumber), 3, entries, &bases),
               ResultOk);
-    EXPECT_EQ(entries[2].baseIndex, c.baseIndex);
+    EXPECT_EQ(bases[2], c.baseIndex);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SmssmBaseIndex,
@@ -162,7 +182,7 @@ TEST(SmssmIndex, EveryFailedAllocationSeekAndReadStopsWithItsCode) {
         [] {},
         [&](const testing::FailurePoint& point) {
             std::vector<ArchiveEntry> entries(3);
-            const Result result = IndexSmssm(file, 300, 3, entries.data());
+            const Result result = IndexWithState(file, 300, 3, entries.data());
             const bool fired = testing::StopFault();
             EXPECT_EQ(faults::LiveBlocks(), blocksBefore);
             if (!fired) {

@@ -1,6 +1,7 @@
 // Every platform failure on the paths of listing, lookup and VAF extraction:
 // the code of the step that failed, the host's variables untouched, the cache
 // as the load left it, and nothing left allocated or open.
+#include "formats/ArchiveKinds.h"
 #include "formats/Smssm.h"
 #include "formats/Vaf.h"
 #include "formats/Vct.h"
@@ -93,7 +94,7 @@ protected:
             const CallCounts loaded = CountCalls([&] { CacheThePrevious(); }, call);
             steps.push_back({"the load's identity query", identityQuery, ResultReadError,
                              ResultReadError, false});
-            const std::vector<Step> chain = ProbeChainSteps(archive_, ArchiveKind::Vaf);
+            const std::vector<Step> chain = ProbeChainSteps(archive_, RowOf<VafKind>());
             CallCounts chainCalls{};
             for (const Step& step : chain) {
                 steps.push_back(step);

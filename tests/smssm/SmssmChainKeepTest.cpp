@@ -291,20 +291,21 @@ protected:
         Bytes file;
         for (int32_t k = 0; k < 3; ++k) {
             entries_.push_back(
-                {ArchiveKind::Smssm, k - 1,
-                 MakeMemberRecord(uint32_t(file.size()), uint32_t(members[k].size()), filesize_)});
+                {MakeMemberRecord(uint32_t(file.size()), uint32_t(members[k].size()), filesize_)});
+            bases_.push_back(k - 1);
             file.insert(file.end(), members[k].begin(), members[k].end());
         }
         ASSERT_EQ(file_.Open(dir_.Write("members.bin", file).c_str()), ResultOk);
     }
     Result Compose(uint32_t k, Bytes& bmp, quorlend::SmssmChainKeep* keep) {
         bmp.assign(filesize_, 0xAA);
-        return ComposeSmssmEntry(bmp.data(), filesize_, k, entries_.data(),
+        return ComposeSmssmEntry(bmp.data(), filesize_, k, entries_.data(), bases_.data(),
                                  uint32_t(entries_.size()), file_, keep);
     }
 
     testing::TempDir dir_;
     std::vector<ArchiveEntry> entries_;
+    std::vector<int32_t> bases_;
     ArchiveFile file_;
     uint32_t filesize_ = 0;
 };

@@ -39,8 +39,8 @@ public:
     }
     ArchiveEntry& Entry(const Bytes& member, int32_t baseIndex, uint32_t filesize) {
         uint32_t position = Add(member);
-        entries.push_back({ArchiveKind::Smssm, baseIndex,
-                           MakeMemberRecord(position, uint32_t(member.size()), filesize)});
+        entries.push_back({MakeMemberRecord(position, uint32_t(member.size()), filesize)});
+        bases.push_back(baseIndex);
         return entries.back();
     }
     void Open() {
@@ -52,13 +52,14 @@ public:
         block.assign(bmpLength + Guard, fill);
         std::fill(block.begin() + bmpLength, block.end(), GuardByte);
         Result result = ComposeSmssmEntry(block.data(), bmpLength, index, entries.data(),
-                                          uint32_t(entries.size()), file);
+                                          bases.data(), uint32_t(entries.size()), file);
         for (uint32_t i = bmpLength; i < bmpLength + Guard; ++i)
             EXPECT_EQ(block[i], GuardByte) << "wrote past the block at " << i;
         block.resize(bmpLength);
         return result;
     }
     std::vector<ArchiveEntry> entries;
+    std::vector<int32_t> bases; // one per entry
     ArchiveFile file;
 
 private:

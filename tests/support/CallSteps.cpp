@@ -32,7 +32,7 @@ CallCounts OneCall(Operation operation) {
     return one;
 }
 
-std::vector<Step> ProbeChainSteps(const std::string& path, ArchiveKind own) {
+std::vector<Step> ProbeChainSteps(const std::string& path, const ArchiveKindInfo& own) {
     std::vector<Step> steps;
     ArchiveFile file;
     uint32_t fileSize = 0;
@@ -45,7 +45,7 @@ std::vector<Step> ProbeChainSteps(const std::string& path, ArchiveKind own) {
         uint32_t count = 0;
         Result answer = ResultOk;
         const CallCounts calls = CountCalls([] {}, [&] { answer = row.probe(window, &count); });
-        const bool isOwn = row.kind == own;
+        const bool isOwn = &row == &own;
         EXPECT_EQ(answer == ResultOk, isOwn) << row.name;
         steps.push_back(
             {row.name, calls, ResultUnknownFormat, isOwn ? ResultUnknownFormat : ResultOk, false});

@@ -32,7 +32,7 @@ struct Step {
 // every probe declining: no kind, "unknown format". A read that fails in a
 // probe before the archive's own only moves the chain on, since the next probe
 // reads again; one in the archive's own probe leaves no kind.
-std::vector<Step> ProbeChainSteps(const std::string& path, ArchiveKind own);
+std::vector<Step> ProbeChainSteps(const std::string& path, const ArchiveKindInfo& own);
 
 // What the call must give when the failure point's call fails.
 struct Expectation {

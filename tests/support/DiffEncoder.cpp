@@ -7,35 +7,60 @@
 
 namespace quorlend::testing {
 
-Bytes EncodeDiff(const DiffImage& image, bool endOperation) {
-    const uint32_t pixelSize = image.BytesPerPixel();
+namespace {
+
+// 1- and 4-bit pictures, which the library refuses: their operations step
+// by bitCount / 8 = 0 bytes, so copies carry no pixel bytes. The readers'
+// tests still need them.
+Bytes EncodeSubByteDiff(const DiffImage& image) {
     ByteWriter out;
     out.Text("DIFF").Le32(image.width).Le32(image.height).Le16(image.bitCount).Fill(18, 0);
     for (uint32_t y = 0; y < image.height; ++y) {
         if (y > 0)
             out.U8(0).U8(0);
-        uint32_t x = 0;
-        while (x < image.width) {
-            size_t at = size_t(y) * image.width + x;
+        for (uint32_t x = 0; x < image.width;) {
+            const size_t at = size_t(y) * image.width + x;
+            const bool on = image.present[at];
             uint32_t run = 0;
-            if (!image.present[at]) {
-                while (x + run < image.width && run < 255 && !image.present[at + run])
-                    ++run;
-                if (x + run < image.width) // trailing gaps need no skip
-                    out.U8(uint8_t(run));
-            } else {
-                while (x + run < image.width && run < 254 && image.present[at + run])
-                    ++run;
+            while (x + run < image.width && run < (on ? 254u : 255u) &&
+                   image.present[at + run] == on)
+                ++run;
+            if (on)
                 out.U8(0).U8(uint8_t(run + 1));
-                auto first = image.pixels.begin() + std::ptrdiff_t(at * pixelSize);
-                out.Bytes(Bytes(first, first + std::ptrdiff_t(run * pixelSize)));
-            }
+            else
+                out.U8(uint8_t(run));
             x += run;
         }
     }
-    if (endOperation)
-        out.U8(0).U8(1);
-    return out.bytes();
+    return out.U8(0).U8(1).bytes();
+}
+
+Bytes LibraryDiff(const DiffImage& image) {
+    Bytes painted(image.present.begin(), image.present.end());
+    DiffSource source;
+    source.width = image.width;
+    source.height = image.height;
+    source.bitCount = image.bitCount;
+    source.pixels = image.pixels.data();
+    source.painted = painted.data();
+    ByteBuffer diff;
+    if (quorlend::EncodeDiff(source, diff) != ResultOk)
+        throw std::invalid_argument("the library's DIFF encoder refused the picture");
+    return Bytes(diff.data(), diff.data() + diff.size());
+}
+
+} // namespace
+
+Bytes EncodeDiff(const DiffImage& image, bool endOperation) {
+    Bytes out;
+    if (image.bitCount < 8) {
+        out = EncodeSubByteDiff(image);
+    } else {
+        out = LibraryDiff(image);
+    }
+    if (!endOperation) // a stream that simply runs out, as the conversion also takes
+        out.resize(out.size() - 2);
+    return out;
 }
 
 Bytes ExpectedBmpPixels(const DiffImage& image, uint32_t backgroundColor) {

@@ -1,5 +1,7 @@
 #pragma once
-// The project's DIFF sparse image encoder, and what its BMP file must show.
+// DIFF sparse images for fixtures: the library's encoder over the tests'
+// picture type, what its BMP file must show, and random sprites.
+#include "payload/DiffEncoder.h"
 #include "tests/support/ByteWriter.h"
 
 #include <cstdint>
@@ -18,9 +20,8 @@ struct DiffImage {
     uint32_t BytesPerPixel() const { return bitCount / 8u; }
 };
 
-// "DIFF", width, height, bit count, 18 zero bytes, then per row the runs of
-// absent pixels as skips (at most 255) and present ones as copies (at most
-// 254), rows joined by next-row, and the end operation when asked.
+// The library's DIFF image of `image` (payload/DiffEncoder.h), without its
+// end operation when asked; throws when the library refuses.
 Bytes EncodeDiff(const DiffImage& image, bool endOperation = true);
 
 // The BMP pixel area the conversion must build: bottom row first, rows

@@ -1,7 +1,10 @@
 #pragma once
-// The project's LZW member stream encoder, for fixtures: a greedy encoder
-// for real data, and a writer that places hand-chosen codes (256, 257 and
-// 258 wherever a test wants them).
+// LZW member streams for fixtures: the library's greedy encoder with the
+// vector-in, vector-out shape the tests use (and a header that may lie about
+// the size), and a writer that places hand-chosen codes (256, 257 and 258
+// wherever a test wants them).
+#include "payload/LzwEncoder.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -32,14 +35,13 @@ private:
 struct LzwEncodeOptions {
     bool acpForm = false;
     std::optional<uint32_t> declaredSize; // default: the data's size
-    uint32_t maxCode = 35022;             // the last entry a block may define
+    uint32_t maxCode = LzwLastEntry;      // the last entry a block may define
     uint32_t resetEveryCodes = 0;         // also start a new block after this many codes
     bool resetWith256 = false;            // new blocks by 256 instead of 258
     bool endMark = true;                  // a reset and 256 after the last code
 };
 
-// Greedy LZW: every code as narrow as it can be, widened by 257 when the next
-// code needs another bit.
+// The library's greedy LZW (payload/LzwEncoder.h); throws when it refuses.
 Bytes LzwEncode(const Bytes& data, const LzwEncodeOptions& options = {});
 
 } // namespace quorlend::testing

@@ -1,5 +1,7 @@
 #include "tests/support/SmssmEncoder.h"
 
+#include "smssm/SmssmPictureHeader.h"
+
 #include "tests/support/ByteWriter.h"
 
 #include <algorithm>
@@ -32,79 +34,37 @@ uint8_t CodingFor(int residual) {
     return coding;
 }
 
-// Encodes one component's 64 cell values: the seed that needs the smallest
-// coding for the four roots, then the residuals along the tree.
-void EncodeComponent(const uint8_t values[64], uint8_t minimumCoding, uint8_t& coding,
-                     uint8_t& seed, Bytes& data) {
-    int8_t residuals[64];
-    uint8_t treeCoding = minimumCoding;
-    for (uint32_t cell = 0; cell < 64; ++cell) {
-        int p = SmssmPredecessor(cell);
-        if (p >= 0) {
-            residuals[cell] = int8_t(uint8_t(values[cell] - values[p]));
-            treeCoding = std::max(treeCoding, CodingFor(residuals[cell]));
-        }
+// The tests' variations of a member the library made: header byte 0 and
+// bits 7-6 of every coded flag, which the decoder ignores.
+Bytes WithTestFields(const ByteBuffer& member, const SmssmEncodeOptions& options) {
+    Bytes out(member.data(), member.data() + member.size());
+    out[0] = options.headerByte0;
+    const uint32_t blocks = uint32_t(out[6]) * out[7];
+    for (uint32_t i = 0; i < blocks; ++i) {
+        uint8_t& flag = out[8 + i];
+        if (flag == SmssmEmptyBlockFlag)
+            continue;
+        flag = uint8_t(flag | options.ignoredFlagBits << 6);
+        if (flag == SmssmEmptyBlockFlag) // would read as empty; bits 7-6 are free to change
+            flag = 0x00;
     }
-    static constexpr uint32_t roots[4] = {27, 28, 35, 36};
-    uint8_t bestCoding = 4;
-    for (uint32_t s = 0; s < 256 && bestCoding > treeCoding; ++s) {
-        uint8_t rootCoding = 0;
-        for (uint32_t root : roots)
-            rootCoding = std::max(rootCoding, CodingFor(int8_t(uint8_t(values[root] - s))));
-        if (rootCoding < bestCoding) {
-            bestCoding = rootCoding;
-            seed = uint8_t(s);
-        }
-    }
-    for (uint32_t root : roots)
-        residuals[root] = int8_t(uint8_t(values[root] - seed));
-    coding = std::max(treeCoding, bestCoding);
-    Bytes packed = PackSmssmResiduals(coding, residuals);
-    data.insert(data.end(), packed.begin(), packed.end());
+    return out;
 }
 
-// Encodes a picture whose block cell values come from valueOf(x, row, c);
-// `empty` tells which blocks go out as flag 128.
-template <typename ValueOf, typename IsEmpty>
-Bytes EncodePicture(uint32_t nx, uint32_t ny, const SmssmEncodeOptions& options,
-                    uint8_t differenceFlag, uint16_t width, uint16_t height, ValueOf valueOf,
-                    IsEmpty empty) {
-    if (nx > 255 || ny > 255 || options.minimumCoding > 3 || options.ignoredFlagBits > 3)
+SmssmEncoding LibraryEncoding(const SmssmEncodeOptions& options, SmssmHeaderFields fields) {
+    if (options.ignoredFlagBits > 3)
         throw std::invalid_argument("no such SMSSM picture");
-    ByteWriter out;
-    out.U8(options.headerByte0)
-        .U8(differenceFlag)
-        .Le16(width ? width : uint16_t(8 * nx))
-        .Le16(height ? height : uint16_t(8 * ny))
-        .U8(uint8_t(nx))
-        .U8(uint8_t(ny));
-    Bytes flags;
-    Bytes records;
-    for (uint32_t by = 0; by < ny; ++by)
-        for (uint32_t bx = 0; bx < nx; ++bx) {
-            if (options.emptyBlocks && empty(bx, by)) {
-                flags.push_back(0x80);
-                continue;
-            }
-            uint8_t seeds[3];
-            uint8_t codings[3];
-            Bytes data;
-            for (uint32_t c = 0; c < 3; ++c) {
-                uint8_t values[64];
-                for (uint32_t cell = 0; cell < 64; ++cell)
-                    values[cell] = valueOf(8 * bx + cell % 8, 8 * by + cell / 8, c);
-                EncodeComponent(values, options.minimumCoding, codings[c], seeds[c], data);
-            }
-            uint8_t flag = uint8_t(options.ignoredFlagBits << 6 | codings[0] << 4 |
-                                   codings[1] << 2 | codings[2]);
-            if (flag == 0x80) // would read as empty; bits 7-6 are free to change
-                flag = 0x00;
-            flags.push_back(flag);
-            records.insert(records.end(), seeds, seeds + 3);
-            records.insert(records.end(), data.begin(), data.end());
-        }
-    out.Bytes(flags).Bytes(records);
-    return out.bytes();
+    SmssmEncoding encoding;
+    encoding.width = fields.width;
+    encoding.height = fields.height;
+    encoding.differenceFlag = fields.differenceFlag;
+    encoding.emptyBlocks = options.emptyBlocks;
+    encoding.minimumCoding = options.minimumCoding;
+    return encoding;
+}
+
+SmssmPixelArea AreaOf(const SmssmPixels& pixels) {
+    return {pixels.blocksAcross, pixels.blocksDown, pixels.bytes.data()};
 }
 
 } // namespace
@@ -152,38 +112,20 @@ Bytes PackSmssmResiduals(uint8_t coding, const int8_t residuals[64]) {
 
 Bytes EncodeSmssmFullPicture(const SmssmPixels& pixels, const SmssmEncodeOptions& options,
                              SmssmHeaderFields fields) {
-    auto valueOf = [&](uint32_t x, uint32_t row, uint32_t c) { return pixels.at(x, row, c); };
-    auto black = [&](uint32_t bx, uint32_t by) {
-        for (uint32_t row = 8 * by; row < 8 * by + 8; ++row)
-            for (uint32_t x = 8 * bx; x < 8 * bx + 8; ++x)
-                for (uint32_t c = 0; c < 3; ++c)
-                    if (pixels.at(x, row, c) != 0)
-                        return false;
-        return true;
-    };
-    return EncodePicture(pixels.blocksAcross, pixels.blocksDown, options, fields.differenceFlag,
-                         fields.width, fields.height, valueOf, black);
+    ByteBuffer member;
+    if (quorlend::EncodeSmssmFullPicture(AreaOf(pixels), LibraryEncoding(options, fields),
+                                         member) != ResultOk)
+        throw std::invalid_argument("no such SMSSM picture");
+    return WithTestFields(member, options);
 }
 
 Bytes EncodeSmssmDifferencePicture(const SmssmPixels& base, const SmssmPixels& target,
                                    const SmssmEncodeOptions& options, SmssmHeaderFields fields) {
-    if (base.blocksAcross != target.blocksAcross || base.blocksDown != target.blocksDown ||
-        fields.differenceFlag == 0)
+    ByteBuffer member;
+    if (quorlend::EncodeSmssmDifferencePicture(
+            AreaOf(base), AreaOf(target), LibraryEncoding(options, fields), member) != ResultOk)
         throw std::invalid_argument("a difference picture needs the same grid and a flag");
-    // Decoding adds (value - 128), so value = target - base + 128.
-    auto valueOf = [&](uint32_t x, uint32_t row, uint32_t c) {
-        return uint8_t(target.at(x, row, c) - base.at(x, row, c) + 128);
-    };
-    auto unchanged = [&](uint32_t bx, uint32_t by) {
-        for (uint32_t row = 8 * by; row < 8 * by + 8; ++row)
-            for (uint32_t x = 8 * bx; x < 8 * bx + 8; ++x)
-                for (uint32_t c = 0; c < 3; ++c)
-                    if (target.at(x, row, c) != base.at(x, row, c))
-                        return false;
-        return true;
-    };
-    return EncodePicture(base.blocksAcross, base.blocksDown, options, fields.differenceFlag,
-                         fields.width, fields.height, valueOf, unchanged);
+    return WithTestFields(member, options);
 }
 
 uint32_t SmssmPictureOffset(const std::vector<SmssmArchivePicture>& pictures, size_t k) {

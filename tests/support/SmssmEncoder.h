@@ -1,7 +1,9 @@
 #pragma once
-// The project's own SMSSM writer: encodes real pixel values as block-coded
-// pictures (full or difference), choosing for every component the smallest
-// residual coding that holds it losslessly, and writes whole archives.
+// SMSSM fixtures: the library's picture encoder (smssm/SmssmEncoder.h) over
+// the tests' pixel type, with the fields the decoder ignores set as a test
+// asks, the format's tree written out independently of the decoder, and
+// whole archives.
+#include "smssm/SmssmEncoder.h"
 #include "tests/support/ArchiveWriters.h"
 
 #include <cstddef>

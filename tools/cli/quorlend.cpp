@@ -1,12 +1,19 @@
 // quorlend: lists, describes and extracts SMSSM, VAF, BIN and VCT archives
-// through the project's archive library, several archives at once.
+// through the project's archive library, several archives at once, and
+// mounts them as folders.
 #include "tools/cli/ConfigCommand.h"
+#if !defined(_WIN32)
+#include "tools/cli/CreateCommand.h"
+#endif
 #include "tools/cli/ExtractCommand.h"
 #include "tools/cli/InfoCommand.h"
 #include "tools/cli/ListCommand.h"
 #include "tools/cli/SheetCommand.h"
 #include "tools/cli/UsageError.h"
 #include "tools/kit/ToolSystem.h"
+#if !defined(_WIN32)
+#include "tools/mount/MountCommand.h"
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -31,6 +38,13 @@ struct Command {
     int (*run)(int argc, char** argv); // argv[0] is the command's name
 };
 
+#if !defined(_WIN32)
+// The mount's own front end, with the command line's usage errors.
+int RunMount(int argc, char** argv) {
+    return mount::RunMountCommand(argc, argv, tool::UsageError);
+}
+#endif
+
 // One row per command, in the order the usage lists them.
 constexpr Command Commands[] = {
     {"list", "[-l] [--json] ARCHIVE...",
@@ -45,8 +59,19 @@ constexpr Command Commands[] = {
      "  writes the members as files into DIR (default: the current folder), or\n"
      "  with several archives or folders each archive into DIR/<archive name>/\n",
      tool::RunExtractCommand},
+#if !defined(_WIN32)
+    {"create", "-o ARCHIVE [--kind KIND] [--diff] [-q] FILE...",
+     "  writes a new archive of the files, one member each, in the order given\n",
+     tool::RunCreateCommand},
+#endif
     {"sheet", "ARCHIVE -o SHEET.png",
      "  draws every picture of the archive as a labelled thumbnail on one PNG\n", RunSheetCommand},
+#if !defined(_WIN32)
+    {"mount", "[-f] [-o OPTIONS] ARCHIVE|FOLDER MOUNTPOINT",
+     "  shows the archive, or the folder with its archives, as read-only folders\n"
+     "  of files named as extract names them; fusermount3 -u MOUNTPOINT unmounts\n",
+     RunMount},
+#endif
     {"config", "[--blue B --green G --red R]",
      "  prints or sets the background colour that DIFF sprites are laid on\n", RunConfigCommand},
 };

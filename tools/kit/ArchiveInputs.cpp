@@ -1,5 +1,6 @@
 #include "tools/kit/ArchiveInputs.h"
 
+#include "tools/kit/FolderStream.h"
 #include "tools/kit/ShownText.h"
 
 #include <algorithm>
@@ -10,22 +11,6 @@
 
 namespace quorlend::tool {
 namespace {
-
-// Closes the folder stream on every way out.
-class FolderStream {
-public:
-    explicit FolderStream(const std::string& path) : dir_(::opendir(path.c_str())) {}
-    FolderStream(const FolderStream&) = delete;
-    FolderStream& operator=(const FolderStream&) = delete;
-    ~FolderStream() {
-        if (dir_)
-            ::closedir(dir_);
-    }
-    DIR* get() const { return dir_; }
-
-private:
-    DIR* dir_;
-};
 
 void Scan(const std::string& folder, bool recursive, Reporter& reporter, ArchiveInputs& inputs) {
     std::vector<std::string> names;

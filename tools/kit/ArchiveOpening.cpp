@@ -22,8 +22,9 @@ OpenOutcome OpenArchiveOrSayWhy(const std::string& path, Archive& archive, Repor
     // Every probe declining, also for want of bytes to read (a file too
     // short for any header), means the file is of no kind the tool knows.
     if (!recognised) {
-        // The article suits the first kind's name as it is read aloud.
-        const std::string noKind = "not an " + KnownKindNames() + " archive";
+        const std::string names = KnownKindNames();
+        const std::string noKind =
+            std::string("not ") + ArticleBeforeKindNames(names) + " " + names + " archive";
         if (noArchive == NoArchive::IsSkipped)
             say("skipping " + QuotedText(path) + ": " + noKind);
         else if (noArchive == NoArchive::IsAnError)

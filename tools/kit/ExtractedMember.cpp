@@ -14,6 +14,12 @@ uint32_t ExtractedMember::size() const {
     return made.empty() ? delivered.size() : uint32_t(made.size());
 }
 
+FileEnding MemberFileEnding(MemberType type, bool pngFile) {
+    if (pngFile)
+        return {".png", ".bmp"};
+    return {IsConvertedPicture(type) ? ".bmp" : "", ""};
+}
+
 Result MakeExtractedMember(Archive& archive, uint32_t entryIndex, MemberType type,
                            const DecodingContext& context, const PictureChoice& pictures,
                            ExtractedMember& file, MemberProblem* problem) {
@@ -34,15 +40,18 @@ Result MakeExtractedMember(Archive& archive, uint32_t entryIndex, MemberType typ
     if (result != ResultOk)
         return ReportProblem(problem, why, result);
     if (converted) {
-        file.extension = ".png";
-        file.replaced = ".bmp";
+        const FileEnding ending = MemberFileEnding(type, true);
+        file.extension = ending.extension;
+        file.replaced = ending.replaced;
         file.png = true;
         return ResultOk;
     }
     file.made.clear();
     if (file.delivered.size() != 0 && !file.delivered.Lock())
         return ReportProblem(problem, MemberProblem::NoMemory, ResultNoMemory);
-    file.extension = IsConvertedPicture(type) ? ".bmp" : "";
+    const FileEnding ending = MemberFileEnding(type, false);
+    file.extension = ending.extension;
+    file.replaced = ending.replaced;
     return ResultOk;
 }
 

@@ -34,6 +34,16 @@ struct PictureChoice {
     bool transparentDiff = true;
 };
 
+// The ending a member's file name gets: ".bmp" for a picture the module
+// makes; for a PNG file made of a picture, ".png" in place of a ".bmp"
+// ending. The one rule, for extraction and for names listed before any
+// member is made (the mount).
+struct FileEnding {
+    std::string extension;
+    std::string replaced;
+};
+FileEnding MemberFileEnding(MemberType type, bool pngFile);
+
 // The one place where a member becomes the file written for it. A member the
 // module delivers as a BMP file it made (a picture, a DIFF sprite) is named
 // as one; with PNG pictures, a picture the BMP reader reads is named

@@ -10,8 +10,7 @@ namespace quorlend::tool {
 nlohmann::json ArchiveJson(const Archive& archive, const std::vector<ListedMember>& members) {
     nlohmann::json list = nlohmann::json::array();
     for (const ListedMember& member : members) {
-        const ArchiveEntry& entry = archive.entries()[member.entryIndex];
-        const FileInfo& info = entry.info;
+        const FileInfo& info = archive.entries()[member.entryIndex].info;
         nlohmann::json one = {
             {"index", member.entryIndex},
             {"name", member.name},
@@ -29,7 +28,7 @@ nlohmann::json ArchiveJson(const Archive& archive, const std::vector<ListedMembe
              std::string(reinterpret_cast<const char*>(info.method),
                          strnlen(reinterpret_cast<const char*>(info.method), sizeof info.method))},
             {"path", NameToUtf8(info.path, sizeof info.path).text},
-            {"baseIndex", int32_t(entry.baseIndex)},
+            {"baseIndex", archive.DrawnOn(member.entryIndex)},
         };
         list.push_back(std::move(one));
     }

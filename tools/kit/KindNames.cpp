@@ -2,6 +2,8 @@
 
 #include "formats/ArchiveKinds.h"
 
+#include <cstring>
+
 namespace quorlend::tool {
 
 std::string KnownKindNames() {
@@ -12,6 +14,13 @@ std::string KnownKindNames() {
         names += ArchiveKinds[k].name;
     }
     return names;
+}
+
+const char* ArticleBeforeKindNames(const std::string& names) {
+    // The letters whose names begin with a vowel sound: "ay", "ee", "ef", ...
+    static constexpr char vowelSounding[] = "AEFHILMNORSXaefhilmnorsx";
+    const bool an = !names.empty() && std::strchr(vowelSounding, names[0]) != nullptr;
+    return an ? "an" : "a";
 }
 
 } // namespace quorlend::tool

@@ -9,4 +9,8 @@ namespace quorlend::tool {
 // "A, B or C" (one name alone stands as it is).
 std::string KnownKindNames();
 
+// "an" or "a" before names, whose first word is read aloud letter by letter
+// as the kinds' names are ("an SMSSM", "a VAF").
+const char* ArticleBeforeKindNames(const std::string& names);
+
 } // namespace quorlend::tool

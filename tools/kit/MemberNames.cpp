@@ -14,7 +14,8 @@ constexpr char Replacement[] = "\xEF\xBF\xBD"; // U+FFFD
 // Owns one conversion state; each name gets its own, so threads never share.
 class Converter {
 public:
-    Converter() : handle_(iconv_open("UTF-8", "CP932")) {}
+    Converter(const char* to = "UTF-8", const char* from = "CP932")
+        : handle_(iconv_open(to, from)) {}
     ~Converter() {
         if (ok())
             iconv_close(handle_);
@@ -69,6 +70,24 @@ Utf8Name NameToUtf8(const char* bytes, size_t length) {
         iconv(converter.get(), nullptr, nullptr, nullptr, nullptr);
     }
     return name;
+}
+
+bool NameToCp932(const std::string& utf8, std::string& cp932) {
+    Converter converter("CP932", "UTF-8");
+    if (!converter.ok())
+        return false;
+    std::string out(utf8.size() * 2 + 1, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size();
+    char* next = out.data();
+    size_t outLeft = out.size();
+    if (iconv(converter.get(), &in, &inLeft, &next, &outLeft) == size_t(-1) || inLeft != 0)
+        return false;
+    out.resize(out.size() - outLeft);
+    if (out.find('\0') != std::string::npos)
+        return false;
+    cp932.swap(out);
+    return true;
 }
 
 } // namespace quorlend::tool

@@ -16,4 +16,8 @@ struct Utf8Name {
 // trail byte that the code page leaves unmapped, become one U+FFFD.
 Utf8Name NameToUtf8(const char* bytes, size_t length);
 
+// The code page 932 bytes of a UTF-8 name; false when some character has
+// none (or the name is not UTF-8, or holds a zero byte).
+bool NameToCp932(const std::string& utf8, std::string& cp932);
+
 } // namespace quorlend::tool

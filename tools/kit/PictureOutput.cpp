@@ -63,7 +63,7 @@ Result ConvertToPng(const uint8_t* bytes, uint32_t size, MemberType type,
                     bool& converted, std::string* notConverted) {
     converted = false;
     png.clear();
-    if (type != MemberType::Picture && type != MemberType::DiffSprite && type != MemberType::Bmp)
+    if (!MayBecomePng(type))
         return ResultOk;
     Pixels pixels;
     std::string why;

@@ -34,6 +34,12 @@ Result ExtractAsPng(Archive& archive, uint32_t entryIndex, MemberType type,
                     std::vector<uint8_t>& png, bool& converted, MemberProblem* problem = nullptr,
                     std::string* notConverted = nullptr);
 
+// The members that can become PNG files: pictures the module makes and BMP
+// files stored as they are.
+constexpr bool MayBecomePng(MemberType type) {
+    return type == MemberType::Picture || type == MemberType::DiffSprite || type == MemberType::Bmp;
+}
+
 // The conversion alone, on a member's delivered bytes[0..size). paintMask is
 // the DIFF sprite's (Archive::Extract), needed when transparentDiff is set.
 // ResultNoMemory when the pixels or the PNG file cannot have their memory,

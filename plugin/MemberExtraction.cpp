@@ -1,8 +1,8 @@
-// The one extraction frame: cache check, lookup by position, the member's
-// production, and the cleanup in its fixed order.
-#include "common/ArchiveFile.h"
+// The plug-in's extraction: cache check, lookup by position, then the
+// member's production in the one extraction frame, under the cache lock;
+// the lock is left before the frame releases the file and the block.
 #include "common/MovableBlock.h"
-#include "formats/MemberProduction.h"
+#include "formats/ExtractionFrame.h"
 #include "plugin/ArchiveCache.h"
 #include "plugin/MemberAccess.h"
 #include "plugin/Settings.h"
@@ -13,7 +13,7 @@ Result ExtractMember(const PathChar* path, uint32_t position, platform::MemoryHa
                      FileInfo* record) {
     CacheSession session(path);
     MovableBlock block;
-    ArchiveFile file;
+    ExtractionFrame frame(block);
 
     Result result = session.Use(path);
     uint32_t index = 0;
@@ -25,17 +25,16 @@ Result ExtractMember(const PathChar* path, uint32_t position, platform::MemoryHa
         // once, so one extraction sees one colour even when the dialog
         // changes it meanwhile.
         const DecodingContext context{BackgroundColor.load()};
-        result = ProduceMember(path, session.index(), index, context, file, block);
+        result = frame.Produce(path, session.index(), index, context);
     }
 
     if (result == ResultOk && record)
         *record = session.entries()[index].info;
 
-    // Cleanup order: the lock, the file, the block's lock count, then the
-    // block is handed over or freed.
+    // Cleanup order: the lock, then the frame's file and the block's lock
+    // count; then the block is handed over (or was freed).
     session.Leave();
-    file.Close();
-    block.UnlockFully();
+    result = frame.Finish(result);
     if (result == ResultOk)
         *memberHandle = block.TakeHandle();
     return result;

@@ -1,0 +1,78 @@
+#pragma once
+// Member streams from plain bytes: greedy LZW that the module's decoder reads
+// back to exactly the input. Each step takes the longest string the
+// dictionary holds, found through a hash of (prefix code, byte), so encoding
+// costs one table probe per input byte.
+#include "common/ByteBuffer.h"
+#include "common/Result.h"
+#include "common/ScratchMemory.h"
+#include "payload/LzwFormat.h"
+
+#include <cstdint>
+
+namespace quorlend {
+
+enum class LzwHeaderForm : uint8_t {
+    Plain, // the decoded size little-endian, codes from byte 4
+    Acp,   // "acp", a zero byte and the size big-endian, codes from byte 8
+};
+
+// The last entry a block may define; the decoder ends at a definition due
+// at LzwDictionaryEntries.
+constexpr uint32_t LzwLastEntry = LzwDictionaryEntries - 1;
+
+// A plain stream whose decoded size spells "acp\0" reads as the other form.
+constexpr uint32_t LzwSizeReadAsAcp = AcpFormTag;
+
+struct LzwEncoding {
+    LzwHeaderForm form = LzwHeaderForm::Plain;
+    // A block ends (with a reset) once it has defined this entry:
+    // LzwFirstEntry..LzwLastEntry. Smaller dictionaries make more blocks.
+    uint32_t lastEntry = LzwLastEntry;
+    // Also end a block after this many codes (0: only when its dictionary is full).
+    uint32_t codesPerBlock = 0;
+    // New blocks by code 256 instead of 258 (both are resets mid-block).
+    bool resetWith256 = false;
+    // A reset and 256 after the last code, so that a reader that does not
+    // count bytes stops there too. Without it the decoder stops when its
+    // output is full.
+    bool endMark = true;
+};
+
+// Whether a stream of this form can carry decodedSize bytes: the plain form
+// cannot carry LzwSizeReadAsAcp.
+bool LzwFormCarries(LzwHeaderForm form, uint32_t decodedSize);
+
+class LzwEncoder {
+public:
+    // Appends the member stream of data[0..size) to `stored` (cleared first).
+    // ResultUnknownFormat, nothing appended, when the form cannot carry the
+    // size (LzwFormCarries) or the encoding is out of its ranges;
+    // ResultNoMemory when the tables or the output cannot be had. The tables
+    // are kept for the next member.
+    Result Encode(const uint8_t* data, uint32_t size, const LzwEncoding& encoding,
+                  ByteBuffer& stored);
+
+private:
+    bool TakeTables();
+    void StartBlock();
+    void ClearTables();
+
+    // Strings longer than two bytes: open addressing over (generation,
+    // prefix code, byte): a slot whose
+    // generation is not the current block's counts as free, so a new block
+    // costs nothing until the 8-bit generation wraps.
+    // HashSlots x uint64_t: the entry's code << 32 | generation << 24 |
+    // prefix << 8 | byte.
+    ScratchBlock slots_;
+    // 256 x 256 x uint16_t: the entry of each two-byte string, 0 for none;
+    // cleared at every block start.
+    ScratchBlock firsts_;
+    uint32_t generation_ = 0; // 1..255 once the tables are had; 0 marks a free slot
+};
+
+// One call with a fresh encoder, for a single member.
+Result EncodeLzwMember(const uint8_t* data, uint32_t size, const LzwEncoding& encoding,
+                       ByteBuffer& stored);
+
+} // namespace quorlend
