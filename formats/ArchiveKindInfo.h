@@ -1,7 +1,7 @@
 #pragma once
 // What every container kind supplies, as one row: its names, a probe, an
 // index step, the member classifier, the step that produces one member's
-// block, the kind's own index state and, once the kind has one, its writer.
+// block, the kind's own index state and its writer.
 // The kinds themselves are listed in formats/ArchiveKinds.h, the only place
 // that knows them all; each row is made from its kind's description
 // (KindRow), so that a description that leaves out a piece does not compile.
@@ -11,6 +11,7 @@
 #include "common/MovableBlock.h"
 #include "common/Result.h"
 #include "formats/ArchiveEntry.h"
+#include "formats/ArchiveMembers.h"
 #include "formats/KindState.h"
 #include "formats/MemberType.h"
 #include "payload/DecodingContext.h"
@@ -79,16 +80,6 @@ Result MakeListedSizeBlock(const MemberSource& source, MovableBlock& block);
 // kind state.
 using DrawnOnFn = int32_t (*)(const KindState* state, uint32_t entryIndex);
 
-// One member for a writer: its name and bytes.
-struct MemberToWrite {
-    const char* name;
-    const uint8_t* bytes;
-    uint32_t size;
-};
-// Writes an archive of the kind at path holding members[0..count). No kind
-// has one yet; a row whose slot is null cannot write (WriteArchive).
-using WriteArchiveFn = Result (*)(const char* path, const MemberToWrite* members, uint32_t count);
-
 struct ArchiveKindInfo {
     const char* name;       // as people call the format
     const char* filterMask; // the host's file-name mask
@@ -99,14 +90,23 @@ struct ArchiveKindInfo {
     ClassifyMemberFn classify;
     ProduceMemberFn produce;
     DrawnOnFn drawnOn;
-    WriteArchiveFn write; // null: the kind cannot be written
+    bool standAlone; // no member is drawn on another (drawnOn answers 0 for all)
+    // The writer, and how it stores what it is given: a file as it is, and a
+    // picture when the caller asks for pictures to be stored as pictures. A
+    // picture storage as fileStorage means the kind holds pictures only.
+    ArchiveWriterFn write;
+    MemberStorage fileStorage;
+    MemberStorage pictureStorage;
+    bool namesMembers; // names are stored (else members are named after their offsets)
 };
 
 // The row of a kind's description: a struct with the names and steps as
 // static members. One the description lacks is a compile error that names it.
 template <typename Kind> constexpr ArchiveKindInfo KindRow() {
-    return {Kind::Name,  Kind::FilterMask, Kind::Title,   Kind::Probe,   Kind::StateBytes,
-            Kind::Index, Kind::Classify,   Kind::Produce, Kind::DrawnOn, Kind::Write};
+    return {Kind::Name,           Kind::FilterMask,  Kind::Title,    Kind::Probe,
+            Kind::StateBytes,     Kind::Index,       Kind::Classify, Kind::Produce,
+            Kind::DrawnOn,        Kind::StandAlone,  Kind::Write,    Kind::FileStorage,
+            Kind::PictureStorage, Kind::NamesMembers};
 }
 
 // For the description of a kind whose members stand alone: no state, and
@@ -116,11 +116,7 @@ struct MembersStandAlone {
     static int32_t DrawnOnNothing(const KindState* state, uint32_t entryIndex);
     static constexpr StateBytesFn StateBytes = NoState;
     static constexpr DrawnOnFn DrawnOn = DrawnOnNothing;
+    static constexpr bool StandAlone = true;
 };
-
-// Writes with the kind's writer; ResultNotImplemented, and nothing written,
-// for a kind that has none.
-Result WriteArchive(const ArchiveKindInfo& kind, const char* path, const MemberToWrite* members,
-                    uint32_t count);
 
 } // namespace quorlend

@@ -21,13 +21,6 @@ Result MakeListedSizeBlock(const MemberSource& source, MovableBlock& block) {
     return ReportProblem(&source.problem, why, ResultNoMemory);
 }
 
-Result WriteArchive(const ArchiveKindInfo& kind, const char* path, const MemberToWrite* members,
-                    uint32_t count) {
-    if (kind.write == nullptr)
-        return ResultNotImplemented;
-    return kind.write(path, members, count);
-}
-
 Result ProbeByPath(const char* path, ProbeFn probe, uint32_t* count) {
     ArchiveFile file;
     uint32_t fileSize = 0;

@@ -23,7 +23,9 @@ constexpr uint32_t ArchiveKindCount = uint32_t(sizeof ArchiveKinds / sizeof Arch
 // Checked for every row, so that a new row cannot slip past: every row has
 // the texts the host shows, and no two rows share a name (the tool and the
 // tests name a kind by it). A step left out of a kind's description stops
-// KindRow from compiling.
+// KindRow from compiling; whether a step is null is no constant expression
+// in every build (the sanitizers' builds refuse it), so a row whose writer
+// is null fails EveryRowWritesWhatItReads instead.
 namespace kind_table_checks {
 constexpr bool IsNonEmpty(const char* text) {
     return text != nullptr && text[0] != '\0';

@@ -2,6 +2,7 @@
 // BIN: "ACPXPK01", a member count and 40-byte directory records (a 32-byte
 // name, offset, stored size); every member is an LZW member stream.
 #include "formats/ArchiveKindInfo.h"
+#include "formats/BinWriter.h"
 #include "formats/LzwMember.h"
 
 namespace quorlend {
@@ -28,7 +29,10 @@ struct BinKind : MembersStandAlone {
     static constexpr IndexFn Index = IndexBin;
     static constexpr ClassifyMemberFn Classify = ClassifyLzwMember;
     static constexpr ProduceMemberFn Produce = ProduceLzwMember;
-    static constexpr WriteArchiveFn Write = nullptr; // none yet
+    static constexpr ArchiveWriterFn Write = WriteBinArchive;
+    static constexpr MemberStorage FileStorage = MemberStorage::Packed;
+    static constexpr MemberStorage PictureStorage = MemberStorage::Diff;
+    static constexpr bool NamesMembers = true;
 };
 
 } // namespace quorlend

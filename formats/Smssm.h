@@ -5,6 +5,7 @@
 // 24-bit BMP file it decodes to.
 #include "formats/ArchiveKindInfo.h"
 #include "formats/SmssmChainKeep.h"
+#include "formats/SmssmWriter.h"
 
 namespace quorlend {
 
@@ -68,7 +69,11 @@ struct SmssmKind {
     static constexpr ClassifyMemberFn Classify = ClassifySmssmMember;
     static constexpr ProduceMemberFn Produce = ComposeSmssmMember;
     static constexpr DrawnOnFn DrawnOn = SmssmBaseOf;
-    static constexpr WriteArchiveFn Write = nullptr; // none yet
+    static constexpr bool StandAlone = false;
+    static constexpr ArchiveWriterFn Write = WriteSmssmArchive;
+    static constexpr MemberStorage FileStorage = MemberStorage::SmssmFull;
+    static constexpr MemberStorage PictureStorage = MemberStorage::SmssmFull;
+    static constexpr bool NamesMembers = false;
 };
 
 } // namespace quorlend

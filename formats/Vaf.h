@@ -2,6 +2,7 @@
 // VAF: a headerless table of (offset, size) pairs, ended by the pair whose
 // member ends exactly at the end of the file; members are stored unchanged.
 #include "formats/ArchiveKindInfo.h"
+#include "formats/VafWriter.h"
 
 namespace quorlend {
 
@@ -23,7 +24,10 @@ struct VafKind : MembersStandAlone {
     static constexpr IndexFn Index = IndexVaf;
     static constexpr ClassifyMemberFn Classify = ClassifyVafMember;
     static constexpr ProduceMemberFn Produce = CopyVafMember;
-    static constexpr WriteArchiveFn Write = nullptr; // none yet
+    static constexpr ArchiveWriterFn Write = WriteVafArchive;
+    static constexpr MemberStorage FileStorage = MemberStorage::Stored;
+    static constexpr MemberStorage PictureStorage = MemberStorage::Stored;
+    static constexpr bool NamesMembers = false;
 };
 
 } // namespace quorlend

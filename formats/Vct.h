@@ -4,6 +4,7 @@
 // stored size); every member is an LZW member stream of the plain form.
 #include "formats/ArchiveKindInfo.h"
 #include "formats/LzwMember.h"
+#include "formats/VctWriter.h"
 
 namespace quorlend {
 
@@ -34,7 +35,10 @@ struct VctKind : MembersStandAlone {
     static constexpr IndexFn Index = IndexVct;
     static constexpr ClassifyMemberFn Classify = ClassifyLzwMember;
     static constexpr ProduceMemberFn Produce = ProduceLzwMember;
-    static constexpr WriteArchiveFn Write = nullptr; // none yet
+    static constexpr ArchiveWriterFn Write = WriteVctArchive;
+    static constexpr MemberStorage FileStorage = MemberStorage::Packed;
+    static constexpr MemberStorage PictureStorage = MemberStorage::Diff;
+    static constexpr bool NamesMembers = true;
 };
 
 } // namespace quorlend

@@ -35,18 +35,41 @@ std::vector<NamedArchive> AllArchives() {
 
 class ArchiveLibrary : public HostTest {};
 
-// A kind without a writer says so and writes nothing.
-TEST_F(ArchiveLibrary, KindWithoutAWriterWritesNothing) {
-    const uint8_t bytes[] = {'m'};
-    const MemberToWrite member{"M", bytes, 1};
+// Every row's writer makes an archive that the probe chain takes for that
+// kind and whose one member delivers what it was made from: a plain file in
+// the kind's storage for files, or a picture where the kind holds only those.
+TEST_F(ArchiveLibrary, EveryRowWritesWhatItReads) {
+    const uint8_t text[] = "RIFF, then a member of the row's own";
+    const uint8_t rgba[] = {10, 20, 30, 255, 40, 50, 60, 255};
+    const DecodingContext context{BackgroundColor.load()};
     for (const ArchiveKindInfo& kind : ArchiveKinds) {
-        if (kind.write != nullptr)
-            continue;
         SCOPED_TRACE(kind.name);
-        const std::string path = dir_.PathOf(std::string("written-") + kind.name);
-        EXPECT_EQ(WriteArchive(kind, path.c_str(), &member, 1), ResultNotImplemented);
-        struct stat status;
-        EXPECT_NE(::stat(path.c_str(), &status), 0) << "a file was written";
+        ASSERT_NE(kind.write, nullptr) << "a row without its writer";
+        ArchiveMember member;
+        member.name = "MEMBER.TXT";
+        member.storage = kind.fileStorage;
+        member.bytes = text;
+        member.size = sizeof text;
+        member.picture = PictureSource{2, 1, rgba};
+        ByteBuffer written;
+        WriteProblem problem;
+        ASSERT_EQ(kind.write(&member, 1, written, problem), ResultOk)
+            << WriteFaultText(problem.fault);
+        const std::string path = dir_.Write(std::string("written-") + kind.name,
+                                            Bytes(written.data(), written.data() + written.size()));
+        Archive archive;
+        ASSERT_EQ(archive.Open(path.c_str()), ResultOk);
+        EXPECT_EQ(&archive.kind(), &kind);
+        ASSERT_EQ(archive.entryCount(), 1u);
+        MovableBlock block;
+        ASSERT_EQ(archive.Extract(0, context, block), ResultOk);
+        const uint8_t* bytes = static_cast<const uint8_t*>(block.Lock());
+        if (member.storage == MemberStorage::SmssmFull) {
+            ASSERT_EQ(block.size(), 54u + 8u); // one row of two pixels, padded to 8 bytes
+            EXPECT_EQ(Bytes(bytes + 54, bytes + 60), (Bytes{30, 20, 10, 60, 50, 40}));
+        } else {
+            EXPECT_EQ(Bytes(bytes, bytes + block.size()), Bytes(text, text + sizeof text));
+        }
     }
 }
 

@@ -33,6 +33,7 @@ struct ExtractOptions {
     std::vector<std::string> paths;
     bool selectMembers = false;
     std::vector<std::string> members;
+    std::string manifest;
 };
 
 enum ExtractOption {
@@ -45,6 +46,7 @@ enum ExtractOption {
     JobsOption,
     BackgroundOption,
     MemberOption,
+    ManifestOption,
 };
 
 // In the order of ExtractOption.
@@ -53,7 +55,7 @@ constexpr OptionSpec ExtractOptionSpecs[] = {
     {"-o", OptionValue::Next},         {"-r", OptionValue::None},
     {"-q", OptionValue::None},         {"--png", OptionValue::None},
     {"-j", OptionValue::NextOrJoined}, {"--background", OptionValue::Next},
-    {"--member", OptionValue::Rest},
+    {"--member", OptionValue::Rest},   {"--manifest", OptionValue::Next},
 };
 
 // The message for an option given as the last argument without its value.
@@ -63,6 +65,8 @@ std::string MissingValueText(size_t option) {
         return "-o needs a folder";
     case JobsOption:
         return "-j needs a number of archives at once";
+    case ManifestOption:
+        return "--manifest needs a file name";
     default:
         return "--background needs a colour B,G,R";
     }
@@ -114,6 +118,13 @@ int ParseOptions(int argc, char** argv, ExtractOptions& options, bool& help) {
             options.selectMembers = true;
             options.members = word.rest;
             break;
+        case ManifestOption:
+            if (text.empty() || text.find('/') != std::string::npos || text == "." || text == "..")
+                return UsageError("--manifest takes a file name, written beside the members, "
+                                  "not '" +
+                                  ShownText(text) + "'");
+            options.manifest = text;
+            break;
         }
     }
     if (help)
@@ -122,6 +133,8 @@ int ParseOptions(int argc, char** argv, ExtractOptions& options, bool& help) {
         return UsageError("extract needs an archive or a folder");
     if (options.selectMembers && options.members.empty())
         return UsageError("--member needs a member name");
+    if (options.selectMembers && !options.manifest.empty())
+        return UsageError("--manifest lists every member: it cannot go with --member");
     return 0;
 }
 
@@ -135,7 +148,9 @@ constexpr char Help[] =
     "  --png  pictures as PNG files: DIFF sprites transparent where nothing is\n"
     "         painted (unless --background), BMP members too when readable\n"
     "  --background B,G,R  the colour DIFF sprites are laid on, for this run\n"
-    "  --member NAME...    only these members (every argument after it is a name)\n";
+    "  --member NAME...    only these members (every argument after it is a name)\n"
+    "  --manifest M.json   also M.json beside the files: each member's order,\n"
+    "         name, file, storage and base, for create --manifest\n";
 
 } // namespace
 
@@ -176,6 +191,7 @@ int RunExtractCommand(int argc, char** argv) {
     settings.members = options.members;
     settings.listFiles = !options.quiet;
     settings.notes = !options.quiet;
+    settings.manifest = options.manifest;
 
     const bool progressShown = !options.quiet && IsTerminal(stderr);
     std::atomic<bool> anyFailed{false};

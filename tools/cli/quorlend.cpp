@@ -8,6 +8,7 @@
 #include "tools/cli/ExtractCommand.h"
 #include "tools/cli/InfoCommand.h"
 #include "tools/cli/ListCommand.h"
+#include "tools/cli/ReplaceCommand.h"
 #include "tools/cli/SheetCommand.h"
 #include "tools/cli/UsageError.h"
 #include "tools/kit/ToolSystem.h"
@@ -63,6 +64,9 @@ constexpr Command Commands[] = {
     {"create", "-o ARCHIVE [--kind KIND] [--diff] [-q] FILE...",
      "  writes a new archive of the files, one member each, in the order given\n",
      tool::RunCreateCommand},
+    {"replace", "ARCHIVE NAME=FILE... [-o OUT] [-q]",
+     "  rewrites the archive with members replaced by files, the rest as stored\n",
+     tool::RunReplaceCommand},
 #endif
     {"sheet", "ARCHIVE -o SHEET.png",
      "  draws every picture of the archive as a labelled thumbnail on one PNG\n", RunSheetCommand},

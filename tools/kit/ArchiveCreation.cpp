@@ -1,13 +1,11 @@
 #include "tools/kit/ArchiveCreation.h"
 
 #include "common/AsciiCase.h"
-#include "formats/BinWriter.h"
-#include "formats/SmssmWriter.h"
-#include "formats/VafWriter.h"
-#include "formats/VctWriter.h"
+#include "formats/ArchiveKinds.h"
 #include "platform/linux/ReplaceFile.h"
+#include "tools/kit/ArchiveManifest.h"
+#include "tools/kit/KindNames.h"
 #include "tools/kit/MemberNames.h"
-#include "tools/kit/PictureFiles.h"
 #include "tools/kit/SafeFileName.h"
 
 #include <cerrno>
@@ -19,23 +17,6 @@
 
 namespace quorlend::tool {
 namespace {
-
-ArchiveWriterFn WriterOf(WrittenKind kind) {
-    switch (kind) {
-    case WrittenKind::Smssm:
-        return WriteSmssmArchive;
-    case WrittenKind::Vaf:
-        return WriteVafArchive;
-    case WrittenKind::Bin:
-        return WriteBinArchive;
-    default:
-        return WriteVctArchive;
-    }
-}
-
-bool NamedMembers(WrittenKind kind) {
-    return kind == WrittenKind::Bin || kind == WrittenKind::Vct;
-}
 
 std::string LastName(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -49,117 +30,57 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes, std::string& why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = std::strerror(errno);
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        why = "read error";
-        return false;
-    }
-    return true;
-}
-
 std::string WithBmpEnding(const std::string& name) {
     const size_t dot = name.find_last_of('.');
     return (dot == std::string::npos ? name : name.substr(0, dot)) + ".BMP";
 }
 
-// One member as the kit holds it while the list is made.
-struct MemberFile {
-    std::string shown;  // the UTF-8 name, for messages
-    std::string stored; // the name as the archive stores it
-    std::vector<uint8_t> bytes;
-    RgbaPicture picture;
-    MemberStorage storage = MemberStorage::Stored;
-};
+std::string Label(const std::vector<MemberFile>& files, uint32_t k) {
+    return "member " + std::to_string(k + 1) + " (" + files[k].shown + ")";
+}
 
-class DescribedMembers {
-public:
-    bool Add(const std::string& path, uint32_t index, const CreateSettings& settings,
-             Reporter& reporter) {
-        MemberFile file;
-        file.shown = LastName(path);
-        std::string why;
-        const std::string label = "member " + std::to_string(index + 1) + " (" + file.shown + ")";
-        if (!ReadWhole(path, file.bytes, why)) {
-            reporter.Problem(label + ": cannot read " + path + ": " + why);
-            return false;
-        }
-        if (file.bytes.size() > 0xFFFFFFFFu) {
-            reporter.Problem(label + ": larger than an archive can hold");
-            return false;
-        }
-        const bool picture = LooksLikePicture(file.bytes.data(), file.bytes.size());
-        switch (settings.kind) {
-        case WrittenKind::Smssm:
-            file.storage = MemberStorage::SmssmFull;
-            break;
-        case WrittenKind::Vaf:
-            file.storage = MemberStorage::Stored;
-            break;
-        default:
-            file.storage =
-                settings.diffPictures && picture ? MemberStorage::Diff : MemberStorage::Packed;
-            break;
-        }
-        if (file.storage == MemberStorage::Diff)
-            file.shown = WithBmpEnding(file.shown);
-        if (file.storage == MemberStorage::SmssmFull || file.storage == MemberStorage::Diff) {
-            if (!picture) {
-                reporter.Problem(label + ": not a PNG or BMP file, and an SMSSM archive holds "
-                                         "only pictures");
-                return false;
+// Two members a host could not tell apart: the same name but for ASCII
+// letter case, or the same file name once made safe.
+void WarnOfLookalikes(const std::vector<MemberFile>& files, Reporter& reporter) {
+    for (size_t a = 0; a < files.size(); ++a)
+        for (size_t b = a + 1; b < files.size(); ++b)
+            if (SameIgnoringAsciiCase(files[a].stored, files[b].stored) ||
+                SafeFileName(files[a].shown, 0) == SafeFileName(files[b].shown, 0)) {
+                reporter.Problem("warning: members " + std::to_string(a + 1) + " (" +
+                                 files[a].shown + ") and " + std::to_string(b + 1) + " (" +
+                                 files[b].shown + ") look the same to a host");
+                break;
             }
-            if (!ReadPictureFile(file.bytes.data(), file.bytes.size(), file.picture, why)) {
-                reporter.Problem(label + ": " + why);
-                return false;
-            }
-        }
-        if (NamedMembers(settings.kind) && !NameToCp932(file.shown, file.stored)) {
-            reporter.Problem(label + ": the name has characters code page 932 cannot spell");
-            return false;
-        }
-        files_.push_back(std::move(file));
-        return true;
+}
+
+std::vector<ArchiveMember> Describe(const std::vector<MemberFile>& files) {
+    std::vector<ArchiveMember> members(files.size());
+    for (size_t k = 0; k < files.size(); ++k) {
+        const MemberFile& file = files[k];
+        members[k].name = file.stored.c_str();
+        members[k].storage = file.storage;
+        members[k].bytes = file.bytes.data();
+        members[k].size = uint32_t(file.bytes.size());
+        members[k].picture =
+            PictureSource{file.picture.width, file.picture.height, file.picture.rgba.data()};
+        members[k].base = file.base;
     }
+    return members;
+}
 
-    // Two members a host could not tell apart: the same name but for ASCII
-    // letter case, or the same file name once made safe.
-    void WarnOfLookalikes(Reporter& reporter) const {
-        for (size_t a = 0; a < files_.size(); ++a)
-            for (size_t b = a + 1; b < files_.size(); ++b)
-                if (SameIgnoringAsciiCase(files_[a].stored, files_[b].stored) ||
-                    SafeFileName(files_[a].shown, 0) == SafeFileName(files_[b].shown, 0)) {
-                    reporter.Problem("warning: members " + std::to_string(a + 1) + " (" +
-                                     files_[a].shown + ") and " + std::to_string(b + 1) + " (" +
-                                     files_[b].shown + ") look the same to a host");
-                    break;
-                }
+// Whether `ending` is one of the mask's "*.ending" patterns, in any case.
+bool MaskHasEnding(const char* mask, const std::string& ending) {
+    const std::string patterns = std::string(";") + mask + ";";
+    const std::string wanted = ";*." + ending + ";";
+    for (size_t at = 0; (at = patterns.find(';', at)) != std::string::npos; ++at) {
+        const size_t end = patterns.find(';', at + 1);
+        if (end == std::string::npos)
+            break;
+        if (SameIgnoringAsciiCase(patterns.substr(at, end - at + 1), wanted))
+            return true;
     }
-
-    std::vector<ArchiveMember> Describe() const {
-        std::vector<ArchiveMember> members(files_.size());
-        for (size_t k = 0; k < files_.size(); ++k) {
-            const MemberFile& file = files_[k];
-            members[k].name = file.stored.c_str();
-            members[k].storage = file.storage;
-            members[k].bytes = file.bytes.data();
-            members[k].size = uint32_t(file.bytes.size());
-            members[k].picture =
-                PictureSource{file.picture.width, file.picture.height, file.picture.rgba.data()};
-        }
-        return members;
-    }
-
-    const std::string& Shown(uint32_t k) const { return files_[k].shown; }
-
-private:
-    std::vector<MemberFile> files_;
-};
+    return false;
+}
 
 class FolderFd {
 public:
@@ -179,27 +100,94 @@ private:
 
 } // namespace
 
-bool KindFromName(const std::string& name, WrittenKind& kind) {
-    static const struct {
-        const char* name;
-        WrittenKind kind;
-    } names[] = {{"smssm", WrittenKind::Smssm},
-                 {"vaf", WrittenKind::Vaf},
-                 {"bin", WrittenKind::Bin},
-                 {"vct", WrittenKind::Vct}};
-    for (const auto& row : names)
-        if (SameIgnoringAsciiCase(name, row.name)) {
-            kind = row.kind;
-            return true;
-        }
-    return false;
+const ArchiveKindInfo* KindNamed(const std::string& name) {
+    for (const ArchiveKindInfo& row : ArchiveKinds)
+        if (SameIgnoringAsciiCase(name, row.name))
+            return &row;
+    return nullptr;
 }
 
-bool KindFromArchiveName(const std::string& path, WrittenKind& kind) {
+const ArchiveKindInfo* KindFromArchiveName(const std::string& path) {
     const std::string name = LastName(path);
     const size_t dot = name.find_last_of('.');
-    const std::string ending = dot == std::string::npos ? "" : name.substr(dot + 1);
-    return !SameIgnoringAsciiCase(ending, "smssm") && KindFromName(ending, kind);
+    if (dot == std::string::npos || dot + 1 == name.size())
+        return nullptr;
+    const ArchiveKindInfo* found = nullptr;
+    for (const ArchiveKindInfo& row : ArchiveKinds)
+        if (MaskHasEnding(row.filterMask, name.substr(dot + 1))) {
+            if (found != nullptr)
+                return nullptr; // two kinds use the ending
+            found = &row;
+        }
+    return found;
+}
+
+bool IsPictureStorage(MemberStorage storage) {
+    return storage == MemberStorage::Diff || storage == MemberStorage::SmssmFull ||
+           storage == MemberStorage::SmssmDifference;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        why = "cannot read " + path + ": read error";
+        return false;
+    }
+    if (bytes.size() > 0xFFFFFFFFu) {
+        why = "larger than an archive can hold";
+        return false;
+    }
+    return true;
+}
+
+bool PrepareMemberFile(const ArchiveKindInfo& kind, MemberFile& file, std::string& why) {
+    if (IsPictureStorage(file.storage)) {
+        if (!LooksLikePicture(file.bytes.data(), file.bytes.size())) {
+            why = "not a PNG or BMP file, and it is to be stored as a picture";
+            if (IsPictureStorage(kind.fileStorage))
+                why = std::string("not a PNG or BMP file, and ") +
+                      ArticleBeforeKindNames(kind.name) + " " + kind.name +
+                      " archive holds only pictures";
+            return false;
+        }
+        if (!ReadPictureFile(file.bytes.data(), file.bytes.size(), file.picture, why))
+            return false;
+    }
+    if (kind.namesMembers && file.stored.empty() && !NameToCp932(file.shown, file.stored)) {
+        why = "the name has characters code page 932 cannot spell";
+        return false;
+    }
+    return true;
+}
+
+bool WriteMemberFiles(const std::string& output, const ArchiveKindInfo& kind,
+                      const std::vector<MemberFile>& files, bool notes, Reporter& reporter) {
+    if (notes && kind.namesMembers)
+        WarnOfLookalikes(files, reporter);
+    const std::vector<ArchiveMember> members = Describe(files);
+    ByteBuffer archive;
+    WriteProblem problem;
+    if (kind.write(members.data(), uint32_t(members.size()), archive, problem) != ResultOk) {
+        const std::string which =
+            problem.member == NoBaseMember ? "" : Label(files, problem.member) + ": ";
+        reporter.Problem(output + ": " + which + WriteFaultText(problem.fault));
+        return false;
+    }
+    std::string why;
+    if (!WriteWholeFile(output, archive.data(), archive.size(), why)) {
+        reporter.Problem("cannot write " + output + ": " + why);
+        return false;
+    }
+    if (notes)
+        reporter.Problem("wrote " + output + ": " + std::to_string(members.size()) +
+                         (members.size() == 1 ? " member, " : " members, ") +
+                         std::to_string(archive.size()) + " bytes");
+    return true;
 }
 
 bool WriteWholeFile(const std::string& path, const uint8_t* bytes, uint32_t size,
@@ -220,36 +208,60 @@ bool WriteWholeFile(const std::string& path, const uint8_t* bytes, uint32_t size
 
 bool CreateArchiveFile(const std::string& output, const std::vector<std::string>& files,
                        const CreateSettings& settings, Reporter& reporter) {
-    DescribedMembers described;
+    const ArchiveKindInfo& kind = *settings.kind;
+    std::vector<MemberFile> members(files.size());
     bool allRead = true;
-    for (size_t k = 0; k < files.size(); ++k)
-        allRead = described.Add(files[k], uint32_t(k), settings, reporter) && allRead;
-    if (!allRead)
-        return false;
-    if (settings.notes && NamedMembers(settings.kind))
-        described.WarnOfLookalikes(reporter);
-    const std::vector<ArchiveMember> members = described.Describe();
-    ByteBuffer archive;
-    WriteProblem problem;
-    if (WriterOf(settings.kind)(members.data(), uint32_t(members.size()), archive, problem) !=
-        ResultOk) {
-        const std::string which = problem.member == NoBaseMember
-                                      ? ""
-                                      : "member " + std::to_string(problem.member + 1) + " (" +
-                                            described.Shown(problem.member) + "): ";
-        reporter.Problem(output + ": " + which + WriteFaultText(problem.fault));
-        return false;
+    for (size_t k = 0; k < files.size(); ++k) {
+        MemberFile& file = members[k];
+        file.shown = LastName(files[k]);
+        std::string why;
+        bool read = ReadWholeFile(files[k], file.bytes, why);
+        if (read) {
+            const bool picture = LooksLikePicture(file.bytes.data(), file.bytes.size());
+            file.storage =
+                picture && settings.diffPictures ? kind.pictureStorage : kind.fileStorage;
+            if (file.storage == MemberStorage::Diff)
+                file.shown = WithBmpEnding(file.shown);
+            read = PrepareMemberFile(kind, file, why);
+        }
+        if (!read)
+            reporter.Problem("member " + std::to_string(k + 1) + " (" + file.shown + "): " + why);
+        allRead = read && allRead;
     }
+    return allRead && WriteMemberFiles(output, kind, members, settings.notes, reporter);
+}
+
+bool CreateArchiveFromManifest(const std::string& output, const std::string& manifestPath,
+                               const CreateSettings& settings, Reporter& reporter) {
+    std::vector<uint8_t> text;
     std::string why;
-    if (!WriteWholeFile(output, archive.data(), archive.size(), why)) {
-        reporter.Problem("cannot write " + output + ": " + why);
+    Manifest manifest;
+    if (!ReadWholeFile(manifestPath, text, why) ||
+        !ParseManifest(std::string(text.begin(), text.end()), manifest, why)) {
+        reporter.Problem(manifestPath + ": " + why);
         return false;
     }
-    if (settings.notes)
-        reporter.Problem("wrote " + output + ": " + std::to_string(members.size()) +
-                         (members.size() == 1 ? " member, " : " members, ") +
-                         std::to_string(archive.size()) + " bytes");
-    return true;
+    const ArchiveKindInfo* kind = settings.kind ? settings.kind : KindNamed(manifest.kind);
+    if (kind == nullptr) {
+        reporter.Problem(manifestPath + ": no kind of archive is called " + manifest.kind);
+        return false;
+    }
+    const std::string folder = FolderOf(manifestPath);
+    std::vector<MemberFile> members(manifest.members.size());
+    bool allRead = true;
+    for (size_t k = 0; k < members.size(); ++k) {
+        const ManifestMember& listed = manifest.members[k];
+        MemberFile& file = members[k];
+        file.shown = listed.name;
+        file.storage = listed.storage;
+        file.base = listed.base;
+        const bool read = ReadWholeFile(folder + "/" + listed.file, file.bytes, why) &&
+                          PrepareMemberFile(*kind, file, why);
+        if (!read)
+            reporter.Problem("member " + std::to_string(k + 1) + " (" + file.shown + "): " + why);
+        allRead = read && allRead;
+    }
+    return allRead && WriteMemberFiles(output, *kind, members, settings.notes, reporter);
 }
 
 } // namespace quorlend::tool

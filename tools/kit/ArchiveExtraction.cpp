@@ -1,6 +1,7 @@
 #include "tools/kit/ArchiveExtraction.h"
 
 #include "formats/Archive.h"
+#include "tools/kit/ArchiveManifest.h"
 #include "tools/kit/ArchiveOpening.h"
 #include "tools/kit/ExtractedMember.h"
 #include "tools/kit/FileNaming.h"
@@ -14,11 +15,24 @@
 namespace quorlend::tool {
 namespace {
 
+// How member entryIndex is to be stored again from its extracted file, and
+// the member it is drawn on where its kind draws members on others.
+MemberStorage StorageForManifest(const Archive& archive, uint32_t entryIndex, MemberType type,
+                                 uint32_t& base) {
+    const ArchiveKindInfo& kind = archive.kind();
+    const int32_t drawnOn = archive.DrawnOn(entryIndex);
+    base = !kind.standAlone && drawnOn >= 0 ? uint32_t(drawnOn) : NoBaseMember;
+    if (base != NoBaseMember)
+        return MemberStorage::SmssmDifference;
+    return type == MemberType::DiffSprite ? kind.pictureStorage : kind.fileStorage;
+}
+
 // Writes one member; false, with the reason told the reporter, when it fails.
 bool ExtractMemberToFolder(Archive& archive, uint32_t entryIndex, const OutputFolder& folder,
                            const std::string& folderPrefix, FolderNames& names,
                            const std::string& chosenPath, const ExtractSettings& settings,
-                           Reporter& reporter, uint64_t& written, ExtractTally& tally) {
+                           Reporter& reporter, uint64_t& written, ExtractTally& tally,
+                           ManifestMember& record) {
     const FileInfo& info = archive.entries()[entryIndex].info;
     const Utf8Name name = NameToUtf8(info.filename, sizeof info.filename);
     const std::string where = " from " + QuotedText(archive.path());
@@ -44,6 +58,9 @@ bool ExtractMemberToFolder(Archive& archive, uint32_t entryIndex, const OutputFo
         return false;
     }
     written = file.size();
+    record.name = name.text;
+    record.file = fileName;
+    record.storage = StorageForManifest(archive, entryIndex, type, record.base);
     if (file.png)
         ++tally.pngPictures;
     if (!file.notConverted.empty())
@@ -137,13 +154,41 @@ bool ExtractArchive(const ArchiveTarget& target, ChosenFolder& chosen,
 
     FolderNames names;
     uint64_t stored = 0;
-    for (uint32_t entryIndex : entries) {
+    Manifest manifest;
+    manifest.kind = archive.kind().name;
+    manifest.members.resize(entries.size());
+    bool allWritten = true;
+    for (size_t k = 0; k < entries.size(); ++k) {
+        const uint32_t entryIndex = entries[k];
         uint64_t written = 0;
-        ok &= ExtractMemberToFolder(archive, entryIndex, *folder, folderPrefix, names,
-                                    chosen.path(), settings, reporter, written, tally);
+        allWritten &=
+            ExtractMemberToFolder(archive, entryIndex, *folder, folderPrefix, names, chosen.path(),
+                                  settings, reporter, written, tally, manifest.members[k]);
         const uint32_t compsize = archive.entries()[entryIndex].info.compsize;
         stored += compsize;
         progress.MemberDone(written, compsize);
+    }
+    ok &= allWritten;
+    if (!settings.manifest.empty()) {
+        const std::string shown = chosen.path() + "/" + folderPrefix + settings.manifest;
+        if (!allWritten || settings.selectMembers) {
+            reporter.Problem("manifest " + QuotedText(shown) + " not written: " +
+                             (allWritten ? "not every member was extracted"
+                                         : "some members could not be extracted"));
+            ok = false;
+        } else {
+            // A member's file of that name keeps it; the manifest takes the next free one.
+            const std::string fileName = names.Claim(settings.manifest);
+            const std::string text = ManifestText(manifest);
+            const std::string why = folder->WriteFile(
+                fileName, reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size()));
+            if (!why.empty()) {
+                reporter.Problem("cannot write " + QuotedText(shown) + ": " + why);
+                ok = false;
+            } else if (settings.listFiles) {
+                reporter.FileWritten(ShownText(folderPrefix + fileName));
+            }
+        }
     }
     progress.ArchiveDone(input.size > stored ? input.size - stored : 0);
     return ok;

@@ -22,6 +22,9 @@ struct ExtractSettings {
     std::vector<std::string> members; // the names asked for, when selectMembers
     bool listFiles = true;            // each file written, told the reporter
     bool notes = true;                // told too: files skipped, names changed, folders renamed
+    // The file name of a manifest (tools/kit/ArchiveManifest.h) to write
+    // beside each archive's files; none when empty.
+    std::string manifest;
 };
 
 // What the extracting threads did, for the run's summary.
