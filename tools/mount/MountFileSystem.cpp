@@ -225,7 +225,11 @@ int Release(const char*, fuse_file_info* info) {
     return 0;
 }
 
-void* Init(fuse_conn_info*, fuse_config*) {
+void* Init(fuse_conn_info* connection, fuse_config*) {
+    // Attributes come with every listing, so the kernel need not switch to
+    // plain listings when a program reads names alone: a later "ls -l" then
+    // finds every entry known instead of looking each one up.
+    connection->want &= ~FUSE_CAP_READDIRPLUS_AUTO;
     return fuse_get_context()->private_data;
 }
 
