@@ -21,9 +21,11 @@ inline constexpr ArchiveKindInfo ArchiveKinds[] = {
 
 constexpr uint32_t ArchiveKindCount = uint32_t(sizeof ArchiveKinds / sizeof ArchiveKinds[0]);
 // Checked for every row, so that a new row cannot slip past: every row has
-// the texts the host shows and a writer, and no two rows share a name (the tool and the
+// the texts the host shows, and no two rows share a name (the tool and the
 // tests name a kind by it). A step left out of a kind's description stops
-// KindRow from compiling.
+// KindRow from compiling; whether a step is null is no constant expression
+// in every build (the sanitizers' builds refuse it), so a row whose writer
+// is null fails EveryRowWritesWhatItReads instead.
 namespace kind_table_checks {
 constexpr bool IsNonEmpty(const char* text) {
     return text != nullptr && text[0] != '\0';
@@ -37,8 +39,7 @@ constexpr bool SameText(const char* a, const char* b) {
 }
 constexpr bool EveryRowIsComplete() {
     for (const ArchiveKindInfo& row : ArchiveKinds)
-        if (!IsNonEmpty(row.name) || !IsNonEmpty(row.filterMask) || !IsNonEmpty(row.title) ||
-            row.write == nullptr)
+        if (!IsNonEmpty(row.name) || !IsNonEmpty(row.filterMask) || !IsNonEmpty(row.title))
             return false;
     return true;
 }
@@ -56,8 +57,7 @@ constexpr uint32_t RowNamed(const char* name) {
     return ArchiveKindCount;
 }
 } // namespace kind_table_checks
-static_assert(kind_table_checks::EveryRowIsComplete(),
-              "every row has its name, mask, title and writer");
+static_assert(kind_table_checks::EveryRowIsComplete(), "every row has its name, mask and title");
 static_assert(kind_table_checks::EveryNameIsItsOwn(), "every row has a name of its own");
 
 // The row of the kind that Kind describes: how code outside the kind's unit

@@ -6,57 +6,177 @@ namespace quorlend {
 namespace {
 
 // A power of two above the entries a block can define: at the fullest block
-// the table is just over half full, and at 8 bytes a slot (key and code in
-// one word, one memory access a probe) it stays within a core's L2 cache.
-constexpr uint32_t HashBits = 16;
+// the table is about a quarter full, so that a probe for a string not there
+// mostly ends at its first slot.
+constexpr uint32_t HashBits = 17;
 constexpr uint32_t HashSlots = 1u << HashBits;
 static_assert(HashSlots > LzwDictionaryEntries, "a free slot always ends a probe");
-static_assert(LzwDictionaryEntries <= 0x10000, "an entry fits 16 bits and a key's prefix field");
-
-// The widest code the encoder writes: entries below 65536 need at most 16
-// bits, and every code it writes is an entry, a byte or 256..258.
-constexpr uint32_t WidestCode = 16;
-// One code with the 257s that widen for it: at most WidestCode - 9 of them,
-// each at most 16 bits wide, then the code; 8 bytes of bit reserve besides.
-constexpr uint32_t MostBytesPerCode = ((WidestCode - LzwInitialWidth + 1) * WidestCode) / 8 + 8;
+static_assert(LzwDictionaryEntries <= 0x10000, "an entry fits 16 bits");
 
 // Strings of two bytes are looked up directly: every code's search starts
 // there. 0 marks a string not in the dictionary (no entry is 0).
 constexpr uint32_t FirstLevelPrefixes = 256;
 constexpr uint32_t FirstLevelSize = FirstLevelPrefixes * 256 * sizeof(uint16_t);
 
-inline uint32_t SlotOf(uint32_t string) {
-    return (string * 2654435761u) >> (32 - HashBits);
+// Every entry of a block has a place of its own: its slot, or DirectPlace
+// and its index in the direct table. A longer string is keyed by its
+// prefix's place and its last byte, so the walk from byte to byte needs
+// neither the codes nor the words it reads: each probe's slot and key are
+// known before the last one's read is back, and the reads overlap. Codes
+// are read only for the string a match ends on.
+constexpr uint32_t DirectPlace = HashSlots; // above every slot
+constexpr uint32_t PlaceBits = HashBits + 1;
+static_assert(FirstLevelPrefixes * 256 <= DirectPlace, "a direct place fits PlaceBits");
+
+// A slot: generation << 26 | prefix place << 8 | byte; 0 until written.
+constexpr uint32_t GenerationShift = PlaceBits + 8;
+constexpr uint32_t LastGeneration = (1u << (32 - GenerationShift)) - 1;
+
+inline uint32_t SlotOf(uint32_t place, uint32_t byte) {
+    return ((place << 8 | byte) * 2654435761u) >> (32 - HashBits);
 }
 
-// Codes most significant bit first into reserved room of the output.
+// The widest code the encoder writes: entries below 65536 need at most 16
+// bits, and every code it writes is an entry, a byte or 256..258.
+constexpr uint32_t WidestCode = 16;
+// The most bits one step writes: the 257s that widen to the code (widths
+// 9..15), the code, then a reset or the two end codes; with the 7 bits a
+// byte can hold unwritten before it. Every code is stored with 8 bytes.
+constexpr uint32_t WideningBits =
+    (LzwInitialWidth + WidestCode - 1) * (WidestCode - LzwInitialWidth) / 2;
+constexpr uint32_t MostStepBits = 7 + WideningBits + WidestCode + WidestCode + LzwInitialWidth;
+constexpr uint32_t MostBytesPerCode = MostStepBits / 8 + 8;
+
+// Codes most significant bit first into reserved room of the output. The
+// unwritten bits sit at the top of a 64-bit word, which is stored whole
+// after every code; the output advances by the bytes completed, so a code
+// costs neither a loop nor a branch. With a sink, the room is one piece,
+// handed to the sink and written again whenever it fills.
 class CodeWriter {
 public:
-    explicit CodeWriter(ByteBuffer& out) : out_(out) {}
-    // Room for one more code with its widening; false when out of memory.
-    bool Room() { return out_.Reserve(MostBytesPerCode); }
+    CodeWriter(ByteBuffer& out, const LzwSink* sink)
+        : out_(out), sink_(sink), at_(out.data() + out.size()), end_(out.data() + out.capacity()) {}
+    // Room for one step's codes; false when out of memory or the sink
+    // refused a piece (Failure() says which).
+    bool Room() { return uint32_t(end_ - at_) >= MostBytesPerCode || Grow(); }
+    Result Failure() const { return failure_; }
     void Put(uint32_t code, uint32_t width) {
-        pending_ = pending_ << width | code;
+        pending_ |= uint64_t(code) << (64 - pendingBits_ - width);
         pendingBits_ += width;
-        uint8_t* at = out_.data() + out_.size();
-        uint32_t written = 0;
-        while (pendingBits_ >= 8) {
-            pendingBits_ -= 8;
-            at[written++] = uint8_t(pending_ >> pendingBits_);
-        }
-        out_.SetSize(out_.size() + written);
+        const uint8_t word[8] = {uint8_t(pending_ >> 56), uint8_t(pending_ >> 48),
+                                 uint8_t(pending_ >> 40), uint8_t(pending_ >> 32),
+                                 uint8_t(pending_ >> 24), uint8_t(pending_ >> 16),
+                                 uint8_t(pending_ >> 8),  uint8_t(pending_)};
+        std::memcpy(at_, word, sizeof word);
+        const uint32_t whole = pendingBits_ >> 3;
+        at_ += whole;
+        pending_ <<= whole * 8;
+        pendingBits_ &= 7;
     }
-    // The last partial byte, padded with zero bits.
-    void Finish() {
+    // The last partial byte, padded with zero bits (already stored by Put);
+    // with a sink, the last piece handed over.
+    bool Finish() {
         if (pendingBits_)
-            Put(0, 8 - pendingBits_);
+            ++at_;
+        out_.SetSize(uint32_t(at_ - out_.data()));
+        return !sink_ || Hand();
     }
 
 private:
+    bool Grow() {
+        out_.SetSize(uint32_t(at_ - out_.data()));
+        if (sink_) {
+            // The partial byte stays in pending_ and is stored again at
+            // the start of the piece.
+            if (!Hand())
+                return false;
+        } else if (!out_.Reserve(MostBytesPerCode)) {
+            failure_ = ResultNoMemory;
+            return false;
+        }
+        at_ = out_.data() + out_.size();
+        end_ = out_.data() + out_.capacity();
+        return true;
+    }
+    bool Hand() {
+        const bool taken =
+            out_.size() == 0 || sink_->take(sink_->context, out_.data(), out_.size());
+        out_.Clear();
+        if (!taken)
+            failure_ = ResultWriteError;
+        return taken;
+    }
+
     ByteBuffer& out_;
-    uint64_t pending_ = 0;     // only the low pendingBits_ bits are unwritten
+    const LzwSink* sink_;      // null: the whole stream stays in out_
+    uint8_t* at_;              // the byte the next bits go into
+    uint8_t* end_;             // the end of the reserved room
+    uint64_t pending_ = 0;     // only the top pendingBits_ bits are unwritten
     uint32_t pendingBits_ = 0; // 0..7 between calls
+    Result failure_ = ResultOk;
 };
+
+// The longest string the dictionary holds from a start: where the walk
+// stopped and where the string extended by the byte there is to be defined.
+struct Match {
+    uint32_t code;   // the string's entry (or byte); a byte at the start
+    uint32_t place;  // the string's place, when it is an entry
+    uint32_t end;    // the first byte past the string; the input's size at its end
+    uint16_t* first; // the extension's place when the string is a byte, else null
+    uint32_t slot;   // the extension's free slot otherwise
+};
+
+struct Tables {
+    uint32_t* slots;
+    uint16_t* codes; // by slot: the code of the entry written there
+    uint16_t* firsts;
+};
+
+// One probe a byte; the probe for the next byte does not wait for this
+// one's read.
+inline void LongestMatch(const uint8_t* data, uint32_t size, const Tables& tables,
+                         uint32_t generation, Match& match) {
+    uint32_t i = match.end;
+    // Every match starts with a byte: its two-byte string is looked up
+    // directly, and the probes after it only ever see entries.
+    if (i == size)
+        return;
+    const uint32_t direct = match.code << 8 | data[i];
+    uint16_t* first = &tables.firsts[direct];
+    if (!*first) {
+        match.first = first;
+        return;
+    }
+    uint32_t place = DirectPlace | direct;
+    const uint32_t tag = generation << GenerationShift;
+    for (++i; i < size; ++i) {
+        const uint32_t key = tag | place << 8 | data[i];
+        // Free slots (another generation's) end the probe; a block defines
+        // fewer entries than there are slots, so one is there.
+        uint32_t slot = SlotOf(place, data[i]);
+        uint32_t word = tables.slots[slot];
+        while (word != key && word >> GenerationShift == generation) {
+            slot = (slot + 1) & (HashSlots - 1);
+            word = tables.slots[slot];
+        }
+        if (word != key) {
+            match.first = nullptr;
+            match.slot = slot;
+            break;
+        }
+        place = slot;
+    }
+    match.code = place < DirectPlace ? tables.codes[place] : *first;
+    match.place = place;
+    match.end = i;
+}
+
+// Room for the output of a member that does not shrink, so that text and
+// pictures are written without a growth; 0 when that passes 4 GiB.
+uint32_t FirstReserve(uint32_t size) {
+    constexpr uint32_t extra = LzwAcpHeaderSize + MostBytesPerCode;
+    return size <= 0xFFFFFFFFu - extra ? size + extra : 0;
+}
 
 } // namespace
 
@@ -67,9 +187,10 @@ bool LzwFormCarries(LzwHeaderForm form, uint32_t decodedSize) {
 bool LzwEncoder::TakeTables() {
     if (generation_ != 0)
         return true;
-    if (!slots_.Allocate(HashSlots * sizeof(uint64_t), true) ||
-        !firsts_.Allocate(FirstLevelSize, true)) {
+    if (!slots_.Allocate(HashSlots * sizeof(uint32_t), true) ||
+        !codes_.Allocate(HashSlots * sizeof(uint16_t)) || !firsts_.Allocate(FirstLevelSize, true)) {
         slots_.Release();
+        codes_.Release();
         firsts_.Release();
         return false;
     }
@@ -78,13 +199,13 @@ bool LzwEncoder::TakeTables() {
 }
 
 void LzwEncoder::ClearTables() {
-    std::memset(slots_.data(), 0, HashSlots * sizeof(uint64_t));
+    std::memset(slots_.data(), 0, HashSlots * sizeof(uint32_t));
     generation_ = 1;
 }
 
 void LzwEncoder::StartBlock() {
     std::memset(firsts_.data(), 0, FirstLevelSize);
-    if (generation_ == 0xFF)
+    if (generation_ == LastGeneration)
         ClearTables();
     else
         ++generation_;
@@ -93,10 +214,23 @@ void LzwEncoder::StartBlock() {
 Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding& encoding,
                           ByteBuffer& stored) {
     stored.Clear();
+    return Write(data, size, encoding, stored, nullptr);
+}
+
+Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding& encoding,
+                          const LzwSink& sink) {
+    piece_.Clear();
+    return Write(data, size, encoding, piece_, &sink);
+}
+
+Result LzwEncoder::Write(const uint8_t* data, uint32_t size, const LzwEncoding& encoding,
+                         ByteBuffer& stored, const LzwSink* sink) {
     if (!LzwFormCarries(encoding.form, size) || encoding.lastEntry < LzwFirstEntry ||
         encoding.lastEntry > LzwLastEntry)
         return ResultUnknownFormat;
     if (!TakeTables())
+        return ResultNoMemory;
+    if (!stored.Reserve(sink ? LzwSinkPiece : FirstReserve(size)))
         return ResultNoMemory;
 
     const uint8_t header[LzwAcpHeaderSize] = {
@@ -109,10 +243,14 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
               : stored.Append(plainHeader, LzwPlainHeaderSize)))
         return ResultNoMemory;
 
-    CodeWriter writer(stored);
-    auto* slots = reinterpret_cast<uint64_t*>(slots_.data());
-    auto* firsts = reinterpret_cast<uint16_t*>(firsts_.data());
+    CodeWriter writer(stored, sink);
+    const Tables tables{reinterpret_cast<uint32_t*>(slots_.data()),
+                        reinterpret_cast<uint16_t*>(codes_.data()),
+                        reinterpret_cast<uint16_t*>(firsts_.data())};
     const uint32_t resetCode = encoding.resetWith256 ? LzwStopCode : LzwResetCode;
+    // Local copies: the output's bytes could alias the caller's encoding.
+    const uint32_t lastEntry = encoding.lastEntry;
+    const uint32_t codesPerBlock = encoding.codesPerBlock;
 
     uint32_t width = LzwInitialWidth;  // 9..WidestCode
     uint32_t nextCode = LzwFirstEntry; // LzwFirstEntry..lastEntry + 1
@@ -128,63 +266,39 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
     StartBlock();
     if (size == 0) {
         if (!writer.Room())
-            return ResultNoMemory;
+            return writer.Failure();
         writer.Put(LzwStopCode, width);
     } else {
-        uint32_t current = data[0]; // the code of the longest match so far
-        uint32_t generation = generation_;
-        for (uint32_t i = 1; i < size; ++i) {
-            const uint32_t string = current << 8 | data[i];
-            uint16_t* first = nullptr; // the entry's place when the prefix is a byte
-            uint32_t slot = 0;
-            if (current < FirstLevelPrefixes) {
-                first = &firsts[string];
-                if (*first) {
-                    current = *first;
-                    continue;
-                }
-            } else {
-                slot = SlotOf(string);
-                // Free slots (another generation's) end the probe; a block
-                // defines fewer entries than there are slots, so one is there.
-                uint64_t word = slots[slot];
-                bool found = false;
-                while (uint32_t(word) >> 24 == generation) {
-                    if (uint32_t(word) == (generation << 24 | string)) {
-                        found = true;
-                        break;
-                    }
-                    slot = (slot + 1) & (HashSlots - 1);
-                    word = slots[slot];
-                }
-                if (found) {
-                    current = uint32_t(word >> 32);
-                    continue;
-                }
-            }
+        Match match{data[0], 0, 1, nullptr, 0};
+        for (;;) {
+            LongestMatch(data, size, tables, generation_, match);
+            if (match.end == size)
+                break;
             if (!writer.Room())
-                return ResultNoMemory;
-            emit(current);
+                return writer.Failure();
+            emit(match.code);
             ++codesInBlock;
             const bool blockFull =
-                nextCode > encoding.lastEntry ||
-                (encoding.codesPerBlock && codesInBlock >= encoding.codesPerBlock);
+                nextCode > lastEntry || (codesPerBlock && codesInBlock >= codesPerBlock);
+            const uint32_t byte = data[match.end];
             if (blockFull) {
                 writer.Put(resetCode, width);
                 StartBlock();
-                generation = generation_;
                 width = LzwInitialWidth;
                 nextCode = LzwFirstEntry;
                 codesInBlock = 0;
-            } else if (first) {
-                *first = uint16_t(nextCode++);
+            } else if (match.first) {
+                *match.first = uint16_t(nextCode++);
             } else {
-                slots[slot] = uint64_t(nextCode++) << 32 | generation << 24 | string;
+                tables.slots[match.slot] = generation_ << GenerationShift | match.place << 8 | byte;
+                tables.codes[match.slot] = uint16_t(nextCode++);
             }
-            current = data[i];
+            match.code = byte;
+            ++match.end;
         }
+        const uint32_t current = match.code;
         if (!writer.Room())
-            return ResultNoMemory;
+            return writer.Failure();
         emit(current);
         if (encoding.endMark) {
             writer.Put(LzwStopCode, width);
@@ -192,9 +306,8 @@ Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding&
         }
     }
     if (!writer.Room())
-        return ResultNoMemory;
-    writer.Finish();
-    return ResultOk;
+        return writer.Failure();
+    return writer.Finish() ? ResultOk : writer.Failure();
 }
 
 Result EncodeLzwMember(const uint8_t* data, uint32_t size, const LzwEncoding& encoding,

@@ -1,8 +1,9 @@
 #pragma once
 // Member streams from plain bytes: greedy LZW that the module's decoder reads
 // back to exactly the input. Each step takes the longest string the
-// dictionary holds, found through a hash of (prefix code, byte), so encoding
-// costs one table probe per input byte.
+// dictionary holds, found through a hash of (the prefix's place in the
+// tables, byte), so encoding costs one table probe per input byte, and a
+// probe need not wait for the one before it.
 #include "common/ByteBuffer.h"
 #include "common/Result.h"
 #include "common/ScratchMemory.h"
@@ -43,6 +44,16 @@ struct LzwEncoding {
 // cannot carry LzwSizeReadAsAcp.
 bool LzwFormCarries(LzwHeaderForm form, uint32_t decodedSize);
 
+// Takes a stream in pieces as it is written, for a caller that writes it
+// out as it goes instead of holding it whole; false stops the encoding.
+struct LzwSink {
+    bool (*take)(void* context, const uint8_t* bytes, uint32_t count);
+    void* context;
+};
+
+// The most bytes a sink is handed at once.
+constexpr uint32_t LzwSinkPiece = 1u << 16;
+
 class LzwEncoder {
 public:
     // Appends the member stream of data[0..size) to `stored` (cleared first).
@@ -52,23 +63,32 @@ public:
     // are kept for the next member.
     Result Encode(const uint8_t* data, uint32_t size, const LzwEncoding& encoding,
                   ByteBuffer& stored);
+    // The same stream handed to `sink` in pieces of at most LzwSinkPiece
+    // bytes, through one piece of memory kept for the next member; also
+    // ResultWriteError when the sink refuses a piece.
+    Result Encode(const uint8_t* data, uint32_t size, const LzwEncoding& encoding,
+                  const LzwSink& sink);
 
 private:
+    Result Write(const uint8_t* data, uint32_t size, const LzwEncoding& encoding,
+                 ByteBuffer& stored, const LzwSink* sink);
     bool TakeTables();
     void StartBlock();
     void ClearTables();
 
     // Strings longer than two bytes: open addressing over (generation,
-    // prefix code, byte): a slot whose
-    // generation is not the current block's counts as free, so a new block
-    // costs nothing until the 8-bit generation wraps.
-    // HashSlots x uint64_t: the entry's code << 32 | generation << 24 |
-    // prefix << 8 | byte.
+    // the prefix's place, byte); a slot whose generation is not the current
+    // block's counts as free, so a new block costs nothing until the 6-bit
+    // generation wraps. HashSlots x uint32_t: generation << 26 | place << 8
+    // | byte.
     ScratchBlock slots_;
+    // HashSlots x uint16_t: the code of the entry in each slot.
+    ScratchBlock codes_;
     // 256 x 256 x uint16_t: the entry of each two-byte string, 0 for none;
     // cleared at every block start.
     ScratchBlock firsts_;
-    uint32_t generation_ = 0; // 1..255 once the tables are had; 0 marks a free slot
+    ByteBuffer piece_;        // the room of a stream handed to a sink
+    uint32_t generation_ = 0; // 1..63 once the tables are had; 0 marks a free slot
 };
 
 // One call with a fresh encoder, for a single member.

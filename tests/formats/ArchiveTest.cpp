@@ -44,6 +44,7 @@ TEST_F(ArchiveLibrary, EveryRowWritesWhatItReads) {
     const DecodingContext context{BackgroundColor.load()};
     for (const ArchiveKindInfo& kind : ArchiveKinds) {
         SCOPED_TRACE(kind.name);
+        ASSERT_NE(kind.write, nullptr) << "a row without its writer";
         ArchiveMember member;
         member.name = "MEMBER.TXT";
         member.storage = kind.fileStorage;

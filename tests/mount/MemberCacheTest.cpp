@@ -1,5 +1,6 @@
 // The member cache keeps at most its bound of bytes, the most recently used
-// first, and never a member larger than the bound.
+// first, and never a member larger than the bound; room is made for a
+// member before it is made.
 #include "tools/mount/MemberCache.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,21 @@ TEST(MemberCache, KeepsInsideItsBoundAndDropsTheLeastRecentlyUsed) {
     cache.Keep({1, 501}, MemberOf(10000));
     EXPECT_TRUE(cache.Find({1, 501}));
     EXPECT_EQ(cache.bytesKept(), 10000u);
+}
+
+TEST(MemberCache, MakesRoomForAMemberBeforeItIsMade) {
+    MemberCache cache(10000);
+    for (uint32_t k = 0; k < 4; ++k)
+        cache.Keep({1, k}, MemberOf(2500));
+    EXPECT_TRUE(cache.Find({1, 0})); // now the most recently used
+    cache.MakeRoom(4000);
+    EXPECT_EQ(cache.bytesKept(), 5000u);
+    EXPECT_TRUE(cache.Find({1, 0}));
+    EXPECT_TRUE(cache.Find({1, 3}));
+    EXPECT_FALSE(cache.Find({1, 1}));
+    EXPECT_FALSE(cache.Find({1, 2}));
+    cache.MakeRoom(20000); // more than the bound: everything goes
+    EXPECT_EQ(cache.bytesKept(), 0u);
 }
 
 } // namespace

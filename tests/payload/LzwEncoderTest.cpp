@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -129,6 +130,73 @@ TEST(LzwEncoder, OneEncoderServesManyMembers) {
         Decoded decoded =
             DecodeThroughFile(Bytes(stored.data(), stored.data() + stored.size()), UncappedOutput);
         ASSERT_TRUE(decoded.bytes == data) << "member " << member;
+    }
+}
+
+// A sink that keeps what it is handed, or refuses the piece numbered refuse.
+struct Collected {
+    Bytes bytes;
+    uint32_t pieces = 0;
+    uint32_t largest = 0;
+    uint32_t refuse = UINT32_MAX;
+};
+
+bool Collect(void* context, const uint8_t* bytes, uint32_t count) {
+    auto& collected = *static_cast<Collected*>(context);
+    if (collected.pieces++ == collected.refuse)
+        return false;
+    collected.bytes.insert(collected.bytes.end(), bytes, bytes + count);
+    collected.largest = std::max(collected.largest, count);
+    return true;
+}
+
+TEST(LzwEncoder, ASinkIsHandedTheSameStreamInPieces) {
+    // Noise makes a stream of several pieces; the tiny dictionary puts a
+    // reset after every code; the empty input is the header and one code.
+    LzwEncoding tiny;
+    tiny.lastEntry = LzwFirstEntry;
+    LzwEncoding acp;
+    acp.form = LzwHeaderForm::Acp;
+    std::mt19937 random(7);
+    Bytes noise(200000);
+    for (uint8_t& b : noise)
+        b = uint8_t(random());
+    const struct {
+        const char* name;
+        Bytes data;
+        LzwEncoding encoding;
+    } cases[] = {
+        {"noise", noise, {}},
+        {"text, acp", EnglishLikeText(150000), acp},
+        {"a reset after every code", BinaryLikeBytes(90000), tiny},
+        {"empty", {}, {}},
+    };
+    LzwEncoder encoder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteBuffer whole;
+        ASSERT_EQ(encoder.Encode(c.data.data(), uint32_t(c.data.size()), c.encoding, whole),
+                  ResultOk);
+        Collected collected;
+        ASSERT_EQ(encoder.Encode(c.data.data(), uint32_t(c.data.size()), c.encoding,
+                                 LzwSink{Collect, &collected}),
+                  ResultOk);
+        EXPECT_TRUE(collected.bytes == Bytes(whole.data(), whole.data() + whole.size()));
+        EXPECT_LE(collected.largest, LzwSinkPiece);
+    }
+}
+
+TEST(LzwEncoder, ASinkThatRefusesAPieceStopsTheEncoding) {
+    const Bytes data = BinaryLikeBytes(300000);
+    for (uint32_t refuse : {0u, 1u}) {
+        Collected collected;
+        collected.refuse = refuse;
+        LzwEncoder encoder;
+        EXPECT_EQ(
+            encoder.Encode(data.data(), uint32_t(data.size()), {}, LzwSink{Collect, &collected}),
+            ResultWriteError)
+            << "piece " << refuse;
+        EXPECT_EQ(collected.pieces, refuse + 1);
     }
 }
 

@@ -125,6 +125,9 @@ int ArchiveView::Make(const MemberFile& file, MemberBytes& bytes) {
 }
 
 int ArchiveView::MakeLocked(const MemberFile& file, MemberBytes& bytes) {
+    // The member is made as its listed size (a PNG file's own size is
+    // known only once made: its picture's stands in).
+    cache_.MakeRoom(archive_.entries()[file.entryIndex].info.filesize);
     std::shared_ptr<MadeMember> made = std::make_shared<MadeMember>();
     MemberProblem problem = MemberProblem::None;
     const Result result =

@@ -1,5 +1,7 @@
 #include "tools/mount/MemberCache.h"
 
+#include <algorithm>
+
 namespace quorlend::mount {
 
 MemberBytes MemberCache::Find(const MemberKey& key) {
@@ -17,14 +19,23 @@ void MemberCache::Keep(const MemberKey& key, MemberBytes bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (where_.count(key) != 0)
         return; // another reader made it first
-    while (!order_.empty() && kept_ > limit_ - bytes->size) {
+    DropUntilLocked(bytes->size);
+    kept_ += bytes->size;
+    order_.emplace_front(key, std::move(bytes));
+    where_.emplace(key, order_.begin());
+}
+
+void MemberCache::MakeRoom(uint64_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    DropUntilLocked(std::min(bytes, limit_));
+}
+
+void MemberCache::DropUntilLocked(uint64_t room) {
+    while (!order_.empty() && kept_ > limit_ - room) {
         kept_ -= order_.back().second->size;
         where_.erase(order_.back().first);
         order_.pop_back();
     }
-    kept_ += bytes->size;
-    order_.emplace_front(key, std::move(bytes));
-    where_.emplace(key, order_.begin());
 }
 
 uint64_t MemberCache::bytesKept() const {

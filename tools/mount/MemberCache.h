@@ -42,6 +42,9 @@ public:
     // Keeps bytes under key, dropping the least recently used until all fit.
     // A member larger than the limit is not kept.
     void Keep(const MemberKey& key, MemberBytes bytes);
+    // Drops the least recently used until bytes more fit: made before a
+    // member is, so that the member being made counts against the limit.
+    void MakeRoom(uint64_t bytes);
 
     uint64_t bytesKept() const;
     uint64_t limit() const { return limit_; }
@@ -53,6 +56,7 @@ private:
         }
     };
     using Order = std::list<std::pair<MemberKey, MemberBytes>>; // most recent first
+    void DropUntilLocked(uint64_t room);
 
     const uint64_t limit_;
     mutable std::mutex mutex_;

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -28,6 +29,7 @@ constexpr uint64_t DefaultCacheBytes = 256ull << 20;
 // An index is small next to the members it lists (a few hundred bytes a
 // member); a game folder of a few thousand archives stays indexed whole.
 constexpr uint32_t DefaultIndexedArchives = 4096;
+constexpr uint32_t MmapThresholdBytes = 128u << 10; // the C library's own default
 
 constexpr char HelpText[] =
     "usage: quorlend mount [-f] [-o OPTION[,OPTION...]] ARCHIVE|FOLDER MOUNTPOINT\n"
@@ -268,6 +270,11 @@ int RunMountCommand(int argc, char** argv, int (*usageError)(const std::string& 
     if (!command.opts.mountpoint)
         return usageError("mount needs a mount point");
 
+    // Members of up to megabytes come and go through the cache. The C
+    // library would raise its threshold for mapping blocks of their own
+    // once such a block is freed, and then keep freed members in its heaps
+    // beyond the cache's limit; fixed, each one is given back when it goes.
+    mallopt(M_MMAP_THRESHOLD, int(MmapThresholdBytes));
     SourceTree tree(absolute, isArchive, options.tree);
     FuseHandle fuse;
     fuse.handle = fuse_new(&fuseArgs.args, &MountOperations(), sizeof(fuse_operations), &tree);
