@@ -94,7 +94,7 @@ TEST_F(BinHost, ListsTheSizeRuleAndTheNames) {
     for (const ListedMember& m : members)
         written.push_back({m.name, m.stored});
     written.push_back({name32 + "tail", LzwEncode(Text("z"))}); // no zero byte in the field
-    std::string path = dir_.Write("list.bin", WriteBinArchive(written));
+    std::string path = dir_.Write("list.bin", LayOutBinArchive(written));
 
     const std::vector<HostRecord> records = ListRecords(host_, path);
     ASSERT_EQ(records.size(), written.size());

@@ -168,7 +168,7 @@ TEST_F(SmssmHost, FailuresLeaveTheOutputsAlone) {
     const std::string path =
         dir_.Write("small.dat", WriteSmssmArchive({{EncodeSmssmFullPicture(f), 0}}));
     // "SMSSM PIC" with no picture: accepted by the probe, not listable.
-    const std::string empty = dir_.Write("empty.dat", WriteSmssmArchive({}));
+    const std::string empty = dir_.Write("empty.dat", LayOutSmssmArchive({}));
     EXPECT_EQ(host_.IsSupported(empty), 1);
 
     const HostListing listing = host_.List(empty);

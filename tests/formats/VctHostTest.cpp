@@ -220,7 +220,7 @@ protected:
             stored_.push_back(vct.back().stored);
         }
         // Three three-byte items come before the count.
-        archive_ = dir_.Write("mixed.vct", WriteVctArchive(vct, 3));
+        archive_ = dir_.Write("mixed.vct", LayOutVctArchive(vct, 3));
     }
 
     uint32_t PositionOf(size_t k) const {

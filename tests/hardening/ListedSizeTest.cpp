@@ -1,11 +1,15 @@
 // What the listing promises is what extraction delivers, natively and
 // through the loaded module: for every member of every archive the project's
 // writers make that extracts, the block's size (GlobalSize under Wine)
-// equals the listed filesize and the one GetFileInfo gives.
+// equals the listed filesize and the one GetFileInfo gives, and its bytes are
+// those the library's own reader delivers in this program.
+#include "common/ColorSetting.h"
+#include "formats/Archive.h"
 #include "tests/hardening/RepresentativeArchives.h"
 #include "tests/support/Host.h"
 #include "tests/support/ListedSizeArchives.h"
 #include "tests/support/ReplacedArchives.h"
+#include "tests/support/WrittenSamples.h"
 
 namespace quorlend::testing {
 namespace {
@@ -17,6 +21,8 @@ std::vector<ListedSizeArchive> EveryArchive() {
     const ReplacedArchives replaced = MakeReplacedArchives();
     for (const Bytes* bytes : {&replaced.vaf, &replaced.bin, &replaced.otherBin})
         archives.push_back({"replaced.dat", *bytes, {}});
+    for (const SampleArchive& written : WrittenSampleArchives())
+        archives.push_back({written.fileName, written.bytes, {}});
     return archives;
 }
 
@@ -35,6 +41,10 @@ TEST_F(ListedSize, EveryDeliveredBlockHasTheListedSize) {
         const std::string path = dir_.Write(archive.fileName, archive.bytes);
         const std::vector<HostRecord> records = ListRecords(host_, path);
         ASSERT_FALSE(records.empty());
+        Archive native;
+        ASSERT_EQ(native.Open(path.c_str()), ResultOk);
+        ASSERT_EQ(native.entryCount(), records.size());
+        const DecodingContext context{ReadStoredBackgroundColor()};
         uint32_t delivered = 0;
         for (uint32_t k = 0; k < records.size(); ++k) {
             const HostRecord& record = records[k];
@@ -56,6 +66,10 @@ TEST_F(ListedSize, EveryDeliveredBlockHasTheListedSize) {
                 continue;
             }
             ++delivered;
+            MovableBlock block;
+            ASSERT_EQ(native.Extract(k, context, block), ResultOk);
+            const uint8_t* bytes = block.size() ? block.Lock() : nullptr;
+            EXPECT_EQ(member.bytes, Bytes(bytes, bytes + (bytes ? block.size() : 0)));
             EXPECT_EQ(member.blockSize, record.filesize);
             EXPECT_EQ(member.bytes.size(), record.filesize);
             if (sharedName)

@@ -103,8 +103,9 @@ TEST(SmssmExports, PhotoLikePictureSurvivesTheRoundTrip) {
 
 TEST(SmssmExports, EveryPictureOfADifferenceChainComesOutWhole) {
     ModuleSession module;
-    // Full F, A on F, an unrelated full X, B on A; B's reference number 2
-    // names A.
+    // Full F (its reference number 7 names no picture, and a full picture
+    // reads none: laid out by hand), A on F, an unrelated full X, B on A;
+    // B's reference number 2 names A.
     const SmssmPixels f = testing::MakePhotoLikePixels(12, 10, 1);
     const SmssmPixels a = testing::MakeChangedPixels(f, 2);
     const SmssmPixels x = testing::MakePhotoLikePixels(12, 10, 3);
@@ -116,7 +117,7 @@ TEST(SmssmExports, EveryPictureOfADifferenceChainComesOutWhole) {
         {testing::EncodeSmssmDifferencePicture(a, b), 2},
     };
     testing::TempDir dir;
-    const std::string path = dir.Write("chain.dat", testing::WriteSmssmArchive(pictures));
+    const std::string path = dir.Write("chain.dat", testing::LayOutSmssmArchive(pictures));
     ASSERT_EQ(List(path).size(), 4u);
     const SmssmPixels* expected[4] = {&f, &a, &x, &b};
     // Newest first, so that nothing of an earlier extraction is left to help.
@@ -127,7 +128,7 @@ TEST(SmssmExports, EveryPictureOfADifferenceChainComesOutWhole) {
 TEST(SmssmExports, ArchiveWithoutPicturesIsRecognisedButCannotBeListed) {
     ModuleSession module;
     testing::TempDir dir;
-    const std::string path = dir.Write("empty.dat", testing::WriteSmssmArchive({}));
+    const std::string path = dir.Write("empty.dat", testing::LayOutSmssmArchive({}));
     EXPECT_EQ(IsSupported(path.c_str(), 0), 1);
     platform::MemoryHandle handle = Sentinel;
     EXPECT_EQ(GetArchiveInfo(path.c_str(), 0, 0, &handle), ResultReadError);

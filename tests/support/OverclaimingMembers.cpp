@@ -38,8 +38,8 @@ Bytes OverclaimingVctArchive() {
     }
     if (fixed > wanted || (wanted - fixed) % 3 != 0 || (wanted - fixed) / 3 > 255)
         throw std::logic_error("the note does not make a 1220-byte archive");
-    Bytes archive = WriteVctArchive({{"NOTE", "TXT", text}, {"HUGE", "DAT", OverclaimingMember()}},
-                                    uint8_t((wanted - fixed) / 3));
+    Bytes archive = LayOutVctArchive({{"NOTE", "TXT", text}, {"HUGE", "DAT", OverclaimingMember()}},
+                                     uint8_t((wanted - fixed) / 3));
     if (archive.size() != wanted)
         throw std::logic_error("the archive is not 1220 bytes");
     return archive;

@@ -1,5 +1,6 @@
 #include "tests/support/SmssmEncoder.h"
 
+#include "formats/SmssmWriter.h"
 #include "smssm/SmssmPictureHeader.h"
 
 #include "tests/support/ByteWriter.h"
@@ -151,6 +152,18 @@ Bytes SmssmHeadWithPictures() {
 }
 
 Bytes WriteSmssmArchive(const std::vector<SmssmArchivePicture>& pictures) {
+    std::vector<ArchiveMember> members(pictures.size());
+    for (size_t k = 0; k < pictures.size(); ++k) {
+        members[k].storage = MemberStorage::Stored;
+        members[k].bytes = pictures[k].bytes.data();
+        members[k].size = uint32_t(pictures[k].bytes.size());
+        const uint16_t reference = pictures[k].referenceNumber;
+        members[k].base = reference == 0 ? NoBaseMember : uint32_t(reference - 1);
+    }
+    return WriteArchiveOrStop(quorlend::WriteSmssmArchive, members);
+}
+
+Bytes LayOutSmssmArchive(const std::vector<SmssmArchivePicture>& pictures) {
     ByteWriter out;
     out.Text("SMSSM PIC").Fill(7, 0);
     for (size_t k = 0; k < pictures.size(); ++k)

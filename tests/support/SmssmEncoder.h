@@ -75,8 +75,11 @@ struct SmssmArchivePicture {
     uint16_t referenceNumber = 0; // 0: no base; r: picture r - 1 (with differenceFlag 1)
 };
 // "SMSSM PIC" and 7 zero bytes, the offsets, the file size, 0xFFFFFFFF, the
-// reference numbers, then the pictures in order.
+// reference numbers, then the pictures in order. Write: by the library's
+// writer, for pictures of at least 8 bytes whose reference numbers name
+// another picture of the list; LayOut: field by field, whatever they are.
 Bytes WriteSmssmArchive(const std::vector<SmssmArchivePicture>& pictures);
+Bytes LayOutSmssmArchive(const std::vector<SmssmArchivePicture>& pictures);
 
 // An SMSSM archive's head as the probe reads it: a signature ("SMSSM PIC"),
 // the 7 bytes that are never read, then the table values given, as they are.

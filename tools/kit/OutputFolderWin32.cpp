@@ -90,14 +90,7 @@ std::string OutputFolder::OpenChosen(const std::string& path) {
     if (!wide.get() || !platform::LiteralPathInFolder(wide.get(), L"", literal))
         return "the folder's name cannot be resolved";
     MakeFolders(literal.get());
-    HANDLE handle = nullptr;
-    const std::string why = OpenFolder(literal.get(), Links::Followed, handle);
-    if (!why.empty())
-        return why;
-    *this = OutputFolder();
-    handle_ = handle;
-    path_ = Wtf8Of(literal.get());
-    return "";
+    return OpenExisting(path);
 }
 
 std::string OutputFolder::OpenExisting(const std::string& path) {
