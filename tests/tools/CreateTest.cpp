@@ -84,7 +84,7 @@ TEST_F(CreateTest, PackedMembersDeliverTheirFilesInEveryNamedKind) {
 // backslash on Windows): the member is named after the file alone, and the
 // archive is written into its folder.
 TEST_F(CreateTest, MembersAreNamedAfterTheLastNameOfTheirPath) {
-    const std::string separator = ToolIsWindowsProgram() ? "\\" : "/";
+    const std::string separator = ForTool<std::string>("/", "\\");
     ASSERT_EQ(::mkdir(InRun("in").c_str(), 0777), 0);
     ASSERT_EQ(::mkdir(InRun("out").c_str(), 0777), 0);
     Put("in/A.TXT", "in a folder");
