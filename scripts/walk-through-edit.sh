@@ -10,8 +10,8 @@
 #   walk-through-edit.sh [NATIVE_BUILD] [WIN32_BUILD] [WIN64_BUILD]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-native=${1:-$root/build/native}
-builds=("${2:-$root/build/win32}" "${3:-$root/build/win64}")
+native=$(cd "${1:-$root/build/native}" && pwd)
+builds=("$(cd "${2:-$root/build/win32}" && pwd)" "$(cd "${3:-$root/build/win64}" && pwd)")
 tool="$native/tools/quorlend"
 work="$native/walk-through"
 rm -rf "$work"
@@ -40,7 +40,7 @@ PY
 "$tool" list "$work/game.bin"
 
 echo "== 2. extract --manifest"
-"$tool" extract -q --png -o extracted --manifest extracted/manifest.json "$work/game.bin"
+"$tool" extract -q --png -o extracted --manifest manifest.json "$work/game.bin"
 ls extracted
 cat extracted/manifest.json
 
