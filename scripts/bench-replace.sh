@@ -2,8 +2,8 @@
 # "quorlend replace" of one member in a 100 MB BIN archive against a plain
 # cp of the same archive, alternating for ROUNDS rounds (default 3) in one
 # run: replace should cost about the copy of the rest, not a re-encode of
-# every member. The archive (100 members of 1 MiB: text and noise, made
-# once with "quorlend create") is kept in build/bench/replace-inputs.
+# every member. The archive (100 members of 1 MiB, text and noise, made
+# once with "quorlend create"; nine in ten are noise) is kept in build/bench/replace-inputs.
 # Prints every time and the best of each; checks the replaced member and an
 # untouched one. Not part of the tests.
 #   [ROUNDS=n] bench-replace.sh
@@ -28,7 +28,7 @@ random.seed(20)
 words = b"the translator edits a line and puts it back into the game ".split()
 for i in range(100):
     path = os.path.join(sys.argv[1], "M%03d.DAT" % i)
-    if i % 2:
+    if i % 10:
         data = random.randbytes(1 << 20)
     else:
         data = b" ".join(random.choice(words) for _ in range(200000))[: 1 << 20]
@@ -54,7 +54,9 @@ for ((r = 1; r <= rounds; ++r)); do
     rm -f "$work/replaced.bin" "$work/copy.bin"
     t_replace=$(seconds "$tool" replace -q "$archive" M050.DAT="$work/new.txt" -o "$work/replaced.bin")
     t_copy=$(seconds cp "$archive" "$work/copy.bin")
-    echo "round $r: replace ${t_replace} s, cp ${t_copy} s"
+    # What a re-encode of every member costs: the archive made again.
+    t_create=$(cd "$work/files" && seconds "$tool" create -q -o "$work/recreated.bin" M*.DAT)
+    echo "round $r: replace ${t_replace} s, cp ${t_copy} s, create of all ${t_create} s"
     if [[ -z $best_replace ]] || (($(echo "$t_replace < $best_replace" | bc))); then best_replace=$t_replace; fi
     if [[ -z $best_copy ]] || (($(echo "$t_copy < $best_copy" | bc))); then best_copy=$t_copy; fi
 done
@@ -67,5 +69,5 @@ rm -rf "$check"
 cmp "$check/M050.DAT" "$work/new.txt"
 cmp "$check/M051.DAT" "$work/files/M051.DAT"
 echo "checked: M050.DAT replaced, M051.DAT as it was"
-rm -f "$work/replaced.bin" "$work/copy.bin"
+rm -f "$work/replaced.bin" "$work/copy.bin" "$work/recreated.bin"
 rm -rf "$check"
