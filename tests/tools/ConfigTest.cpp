@@ -33,7 +33,9 @@ TEST_F(ToolConfig, TheColourSetIsTheOneLaterExtractionsUse) {
     EXPECT_EQ(set.status, 0) << set.err;
     EXPECT_EQ(set.out, "Background colour set to blue 10, green 20, red 30\n"
                        "Stored in: " +
-                           config_.path() + "/quorlend/settings.conf\n");
+                           ForTool<std::string>(config_.path() + "/quorlend/settings.conf",
+                                                "HKEY_CURRENT_USER\\Software\\Dunvarra\\Quorlend") +
+                           "\n");
 
     ToolRun extract = Run({"extract", archive, "--member", sprite});
     EXPECT_EQ(extract.status, 0) << extract.err;

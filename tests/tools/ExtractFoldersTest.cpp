@@ -6,6 +6,7 @@
 #include "tests/tools/ToolRun.h"
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <set>
 
 namespace quorlend::testing {
@@ -111,6 +112,33 @@ TEST_F(ExtractFolders, SeveralNamedArchivesEachGetAFolder) {
               "sample.bin/README.TXT\nsample.bin/SPRITE32.BMP\nsample.bin/SPRITE24.BMP\n"
               "more.vct/NOTES.TXT\nmore.vct/SPRITE.BMP\n"
               "sample-2.bin/README.TXT\nsample-2.bin/SPRITE32.BMP\nsample-2.bin/SPRITE24.BMP\n");
+}
+
+// A folder whose name no ANSI code page holds (on Windows only the wide
+// calls reach it): an archive in it listed by its path, plain and in JSON,
+// and the folder extracted, -r, into a folder of the same name.
+TEST_F(ExtractFolders, AFolderNamedOutsideEveryCodePageIsListedAndExtracted) {
+    const std::string named = "\xe3\x82\xa2\xe3\x83\xbc\xe3\x82\xab\xe3\x82\xa4\xe3\x83\x96 "
+                              "\xf0\x9f\x93\xa6"; // katakana "archive", a space, U+1F4E6
+    Tree expected;
+    for (const auto& [path, bytes] : ExpectedTree(true))
+        expected[named + path.substr(3)] = bytes; // out/... becomes named/...
+    fs::rename(root_.PathOf("game"), root_.PathOf(named));
+    const std::string folder = root_.PathOf(named), vct = folder + "/sample.vct";
+
+    ToolRun list = Run({"list", vct});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "NOTES.TXT\nSPRITE.BMP\n");
+    ToolRun json = Run({"list", "--json", vct});
+    EXPECT_EQ(json.status, 0) << json.err;
+    const nlohmann::json document = nlohmann::json::parse(json.out, nullptr, false);
+    ASSERT_FALSE(document.is_discarded()) << json.out;
+    EXPECT_EQ(document.at("archives").at(0).at("path"), vct);
+
+    ToolRun run = Run({"extract", "-q", "-r", "-o", named, folder});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(TreeDifference(TreeUnder(InRun()), expected), "");
 }
 
 // A link in place of out/<archive>/ pointing outside is not entered: that

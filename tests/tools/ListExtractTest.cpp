@@ -127,13 +127,16 @@ TEST_F(ToolTest, ExtractByNameWritesOnlyTheNamedMembers) {
         std::vector<std::string> names;
         std::vector<size_t> members; // what is written, in this order
         std::string err = "";
+        // On Windows, the file the last member is written to when it is a
+        // case-only twin of one written before it.
+        std::string windowsTwin = "";
     };
     const NameCase cases[] = {
         {{"NOTE.TXT"}, {1}},
         {{"Note.txt"}, {0}},
-        {{"OTHER.TXT", "Note.txt"}, {2, 0}}, // no exact match: case ignored
-        {{"note.TXT"}, {0, 1}},              // every one that matches without case
-        {{"other.txt", "other.txt"}, {2}},   // each member once
+        {{"OTHER.TXT", "Note.txt"}, {2, 0}},      // no exact match: case ignored
+        {{"note.TXT"}, {0, 1}, "", "NOTE-2.TXT"}, // every one that matches without case
+        {{"other.txt", "other.txt"}, {2}},        // each member once
         {{"nope", "other.txt"}, {2}, "quorlend: '" + archive + "' has no member 'nope'\n"},
     };
     for (const NameCase& c : cases) {
@@ -142,13 +145,19 @@ TEST_F(ToolTest, ExtractByNameWritesOnlyTheNamedMembers) {
         args.insert(args.end(), c.names.begin(), c.names.end());
         Tree expected{{"out/", ""}};
         std::string names;
+        std::string err = c.err;
         for (size_t k : c.members) {
-            expected["out/" + m[k].name] = m[k].bytes;
-            names += m[k].name + "\n";
+            std::string file = m[k].name;
+            if (k == c.members.back() && !c.windowsTwin.empty() && ToolIsWindowsProgram()) {
+                file = c.windowsTwin;
+                err += "quorlend: member '" + m[k].name + "' written as '" + file + "'\n";
+            }
+            expected["out/" + file] = m[k].bytes;
+            names += file + "\n";
         }
         ToolRun run = Run(args);
         EXPECT_EQ(run.status, c.err.empty() ? 0 : 1);
-        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.err, err);
         EXPECT_EQ(run.out, names);
         EXPECT_EQ(TreeDifference(TreeUnder(InRun()), expected), "");
         std::filesystem::remove_all(InRun("out"));

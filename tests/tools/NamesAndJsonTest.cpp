@@ -42,8 +42,13 @@ protected:
 // kept under a name of its own), a stored BMP keeps its name.
 TEST_F(NamesAndJson, ExtractWritesUtf8NamesAndBmpExtensions) {
     ASSERT_EQ(delivered_.size(), 6u);
-    const std::string files[] = {Aiu + ".txt", "bad" + Fffd + ".txt", "SPRITE.bmp",
-                                 "sprite.BmP", "SPRITE-2.bmp",        "STORED"};
+    // On Windows "sprite.BmP" is a twin of "SPRITE.bmp" too.
+    const std::string files[] = {Aiu + ".txt",
+                                 "bad" + Fffd + ".txt",
+                                 "SPRITE.bmp",
+                                 ForTool<std::string>("sprite.BmP", "sprite-2.BmP"),
+                                 ForTool<std::string>("SPRITE-2.bmp", "SPRITE-3.bmp"),
+                                 "STORED"};
     ToolRun run = Run({"extract", archive_, "-o", "out"});
     EXPECT_EQ(run.status, 0) << run.err;
     Tree expected{{"out/", ""}};
@@ -58,12 +63,18 @@ TEST_F(NamesAndJson, ExtractWritesUtf8NamesAndBmpExtensions) {
                            "' (62 61 64 FD 2E 74 78 74) has bytes that are no character; written "
                            "as 'bad" +
                            Fffd + ".txt'\n" +
-                           "quorlend: member 'SPRITE' written as 'SPRITE-2.bmp'\n");
+                           ForTool<std::string>("", "quorlend: member 'sprite.BmP' written as '" +
+                                                        files[3] + "'\n") +
+                           "quorlend: member 'SPRITE' written as '" + files[4] + "'\n");
 }
 
-// A member is found by its UTF-8 name and by the archive's own bytes.
+// A member is found by its UTF-8 name and by the archive's own bytes. A
+// Windows command line is UTF-16: it cannot carry bytes that are no UTF-8.
 TEST_F(NamesAndJson, MembersAreSelectedByUtf8OrByTheirBytes) {
-    for (const std::string& name : {Aiu + ".txt", std::string("\x82\xa0\x82\xa2.txt")}) {
+    std::vector<std::string> names{Aiu + ".txt"};
+    if (!ToolIsWindowsProgram())
+        names.push_back("\x82\xa0\x82\xa2.txt");
+    for (const std::string& name : names) {
         ToolRun run = Run({"extract", archive_, "-o", "sel", "--member", name});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(TreeDifference(TreeUnder(InRun()),

@@ -44,6 +44,13 @@ private:
 std::vector<std::string> ToolCommand();
 // True when the tool run is the Windows program.
 bool ToolIsWindowsProgram();
+// A case's expectation of the Linux tool or of the Windows one, where the
+// two systems differ (Windows compares names without regard to case, so a
+// member whose name differs from an earlier one only so gets a name of its
+// own there, and says so).
+template <typename T> const T& ForTool(const T& onLinux, const T& onWindows) {
+    return ToolIsWindowsProgram() ? onWindows : onLinux;
+}
 
 // "quorlend A B", as a trace names a case's run.
 std::string CommandText(const std::vector<std::string>& args);

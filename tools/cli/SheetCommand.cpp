@@ -19,7 +19,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#if !defined(_WIN32)
 #include <glib.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -44,12 +46,17 @@ constexpr tool::OptionSpec SheetOptions[] = {
 // (0xRRGGBB is the module's blue | green << 8 | red << 16.)
 constexpr uint32_t SpriteGround = tool::ThumbnailBackground;
 
-// A file name as UTF-8 text to draw: the bytes of a path need not be.
+// A file name as UTF-8 text to draw: the bytes of a Linux path need not be;
+// a Windows one is the system's UTF-16, which the canvas draws as it is.
 std::string DrawableText(const std::string& bytes) {
+#if defined(_WIN32)
+    return tool::ShownText(bytes);
+#else
     char* valid = g_utf8_make_valid(bytes.c_str(), gssize(bytes.size()));
     std::string text = valid ? valid : "";
     g_free(valid);
     return tool::ShownText(text);
+#endif
 }
 
 bool IsPicture(const tool::ListedMember& member) {
@@ -96,7 +103,10 @@ bool DrawPicture(Archive& archive, const tool::ListedMember& member, tool::Conta
 // in its folder, then renamed into place, so that a link of that name is
 // replaced and a failed run leaves nothing half-written.
 bool WriteSheet(tool::ContactSheet& sheet, const std::string& target, tool::Console& console) {
-    const size_t slash = target.find_last_of('/');
+    size_t slash = std::string::npos;
+    for (size_t k = 0; k < target.size(); ++k)
+        if (tool::IsPathSeparator(target[k]))
+            slash = k;
     const std::string folderPath = slash == std::string::npos ? "."
                                    : slash == 0               ? "/"
                                                               : target.substr(0, slash);
@@ -187,9 +197,8 @@ int RunSheetCommand(int argc, char** argv) {
         failures += DrawPicture(archive, pictures[k], sheet) ? 0 : 1;
     if (sheet.unknownGlyphs() != 0)
         tool::PrintText(stderr,
-                        "quorlend: %u characters of the labels are in no installed font (for "
-                        "Japanese names install fonts-ipafont-gothic)\n",
-                        unsigned(sheet.unknownGlyphs()));
+                        "quorlend: %u characters of the labels are in no installed font (%s)\n",
+                        unsigned(sheet.unknownGlyphs()), tool::SheetFontAdvice);
     if (!WriteSheet(sheet, sheetPath, console))
         return 1;
     return failures ? 1 : 0;

@@ -67,8 +67,10 @@ constexpr Command Commands[] = {
     {"replace", "ARCHIVE NAME=FILE... [-o OUT] [-q]",
      "  rewrites the archive with members replaced by files, the rest as stored\n",
      tool::RunReplaceCommand},
+#endif
     {"sheet", "ARCHIVE -o SHEET.png",
      "  draws every picture of the archive as a labelled thumbnail on one PNG\n", RunSheetCommand},
+#if !defined(_WIN32)
     {"mount", "[-f] [-o OPTIONS] ARCHIVE|FOLDER MOUNTPOINT",
      "  shows the archive, or the folder with its archives, as read-only folders\n"
      "  of files named as extract names them; fusermount3 -u MOUNTPOINT unmounts\n",

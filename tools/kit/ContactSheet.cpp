@@ -1,88 +1,8 @@
 #include "tools/kit/ContactSheet.h"
 
 #include <algorithm>
-#include <cairo.h>
-#include <cerrno>
-#include <cmath>
-#include <pango/pangocairo.h>
-#include <unistd.h>
 
 namespace quorlend::tool {
-namespace {
-
-// Latin names in DejaVu Sans; Japanese ones in IPA P Gothic; anything else
-// where fontconfig finds it.
-constexpr char FontFamilies[] = "DejaVu Sans,IPAPGothic,IPAGothic,sans-serif";
-constexpr double NamePixels = 13, DetailPixels = 11, HeaderPixels = 16;
-constexpr uint32_t NameColour = 0x202020, DetailColour = 0x606060;
-
-void SetColour(cairo_t* cr, uint32_t rgb) {
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
-                         (rgb & 0xFF) / 255.0);
-}
-
-struct SurfaceFree {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct ContextFree {
-    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-};
-struct LayoutFree {
-    void operator()(PangoLayout* layout) const { g_object_unref(layout); }
-};
-struct FontFree {
-    void operator()(PangoFontDescription* font) const { pango_font_description_free(font); }
-};
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceFree>;
-
-// The picture as a cairo surface of its own size: RGB as opaque pixels,
-// RGBA with its alpha premultiplied, as cairo keeps them. Null when cairo
-// refuses the size or has no memory.
-Surface PictureSurface(const Pixels& pixels) {
-    if (pixels.width == 0 || pixels.height == 0 || pixels.width > INT32_MAX ||
-        pixels.height > INT32_MAX || (pixels.channels != 3 && pixels.channels != 4) ||
-        pixels.data.size() / pixels.channels / pixels.width < pixels.height)
-        return nullptr;
-    const bool alpha = pixels.channels == 4;
-    Surface surface(cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
-                                               int(pixels.width), int(pixels.height)));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-        return nullptr;
-    cairo_surface_flush(surface.get());
-    uint8_t* rows = cairo_image_surface_get_data(surface.get());
-    const size_t stride = size_t(cairo_image_surface_get_stride(surface.get()));
-    const uint8_t* from = pixels.data.data();
-    for (uint32_t y = 0; y < pixels.height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(rows + y * stride);
-        for (uint32_t x = 0; x < pixels.width; ++x, from += pixels.channels) {
-            uint32_t r = from[0], g = from[1], b = from[2], a = alpha ? from[3] : 255;
-            if (a != 255) { // premultiplied, rounded
-                r = (r * a + 127) / 255;
-                g = (g * a + 127) / 255;
-                b = (b * a + 127) / 255;
-            }
-            row[x] = a << 24 | r << 16 | g << 8 | b;
-        }
-    }
-    cairo_surface_mark_dirty(surface.get());
-    return surface;
-}
-
-cairo_status_t AppendToVector(void* closure, const unsigned char* data, unsigned int length) {
-    auto& png = *static_cast<std::vector<uint8_t>*>(closure);
-    png.insert(png.end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-// cairo draws on images of at most 32767 pixels a side.
-static_assert(MaxSheetCells % SheetLayout::MaxColumns == 0 &&
-                  SheetLayout::HeaderHeight +
-                          MaxSheetCells / SheetLayout::MaxColumns * SheetLayout::CellHeight +
-                          SheetLayout::Margin <=
-                      32767,
-              "the largest sheet fits on one cairo image");
-
-} // namespace
 
 SheetLayout LayOutSheet(uint32_t cells) {
     SheetLayout layout;
@@ -115,129 +35,68 @@ void ThumbnailSize(uint32_t width, uint32_t height, uint32_t& thumbWidth, uint32
     thumbHeight = std::max(thumbHeight, 1u);
 }
 
-struct ContactSheet::Drawing {
-    Surface surface;
-    std::unique_ptr<cairo_t, ContextFree> cr;
-    std::unique_ptr<PangoLayout, LayoutFree> text;
-    std::unique_ptr<PangoFontDescription, FontFree> font;
-};
-
 ContactSheet::ContactSheet() = default;
 ContactSheet::~ContactSheet() = default;
 
 bool ContactSheet::Begin(uint32_t cells, const std::string& header) {
-    drawing_.reset();
     next_ = 0;
     layout_ = LayOutSheet(cells);
-    auto drawing = std::make_unique<Drawing>();
-    drawing->surface.reset(
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(layout_.width), int(layout_.height)));
-    if (cairo_surface_status(drawing->surface.get()) != CAIRO_STATUS_SUCCESS)
+    if (!canvas_.Begin(layout_.width, layout_.height))
         return false;
-    drawing->cr.reset(cairo_create(drawing->surface.get()));
-    if (cairo_status(drawing->cr.get()) != CAIRO_STATUS_SUCCESS)
-        return false;
-    drawing->text.reset(pango_cairo_create_layout(drawing->cr.get()));
-    drawing->font.reset(pango_font_description_from_string(FontFamilies));
-    if (!drawing->text || !drawing->font)
-        return false;
-    drawing_ = std::move(drawing);
-
-    cairo_t* cr = drawing_->cr.get();
-    SetColour(cr, SheetBackground);
-    cairo_paint(cr);
-    DrawText(header, SheetLayout::Margin * 2, 10, layout_.width - 4 * SheetLayout::Margin, true,
-             false, false);
-    return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-}
-
-void ContactSheet::DrawText(const std::string& text, uint32_t left, uint32_t top, uint32_t width,
-                            bool header, bool detail, bool centred) {
-    cairo_t* cr = drawing_->cr.get();
-    PangoLayout* layout = drawing_->text.get();
-    PangoFontDescription* font = drawing_->font.get();
-    pango_font_description_set_absolute_size(font, (header   ? HeaderPixels
-                                                    : detail ? DetailPixels
-                                                             : NamePixels) *
-                                                       PANGO_SCALE);
-    pango_font_description_set_weight(font, header ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_layout_set_font_description(layout, font);
-    pango_layout_set_width(layout, int(width) * PANGO_SCALE);
-    // Long names keep their start and their end (where numbers and
-    // extensions are) and lose the middle.
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_MIDDLE);
-    pango_layout_set_single_paragraph_mode(layout, TRUE);
-    pango_layout_set_alignment(layout, centred ? PANGO_ALIGN_CENTER : PANGO_ALIGN_LEFT);
-    pango_layout_set_text(layout, text.data(), int(text.size()));
-    unknownGlyphs_ += uint32_t(std::max(0, pango_layout_get_unknown_glyphs_count(layout)));
-    SetColour(cr, detail ? DetailColour : NameColour);
-    cairo_move_to(cr, left, top);
-    pango_cairo_show_layout(cr, layout);
+    canvas_.Fill(0, 0, layout_.width, layout_.height, SheetBackground);
+    unknownGlyphs_ +=
+        canvas_.DrawLine(header, SheetLayout::Margin * 2, 10,
+                         layout_.width - 4 * SheetLayout::Margin, SheetText::Header, false);
+    return true;
 }
 
 void ContactSheet::FillBox(uint32_t cell) {
-    cairo_t* cr = drawing_->cr.get();
-    SetColour(cr, ThumbnailBackground);
-    cairo_rectangle(cr, layout_.BoxLeft(cell), layout_.BoxTop(cell), SheetLayout::ThumbnailSide,
-                    SheetLayout::ThumbnailSide);
-    cairo_fill(cr);
+    canvas_.Fill(layout_.BoxLeft(cell), layout_.BoxTop(cell), SheetLayout::ThumbnailSide,
+                 SheetLayout::ThumbnailSide, ThumbnailBackground);
 }
 
 void ContactSheet::DrawLabel(uint32_t cell, const std::string& name, const std::string& detail) {
     const uint32_t top = layout_.BoxTop(cell) + SheetLayout::ThumbnailSide + 3;
-    DrawText(name, layout_.BoxLeft(cell), top, SheetLayout::ThumbnailSide, false, false, true);
-    DrawText(detail, layout_.BoxLeft(cell), top + 19, SheetLayout::ThumbnailSide, false, true,
-             true);
+    unknownGlyphs_ += canvas_.DrawLine(name, layout_.BoxLeft(cell), top, SheetLayout::ThumbnailSide,
+                                       SheetText::Name, true);
+    unknownGlyphs_ += canvas_.DrawLine(detail, layout_.BoxLeft(cell), top + 19,
+                                       SheetLayout::ThumbnailSide, SheetText::Detail, true);
 }
 
 bool ContactSheet::AddPicture(const Pixels& pixels, const std::string& name,
                               const std::string& detail) {
-    if (!drawing_ || next_ >= layout_.cells)
+    if (!canvas_.ready() || next_ >= layout_.cells)
         return false;
-    Surface picture = PictureSurface(pixels);
-    if (!picture)
+    if (pixels.width == 0 || pixels.height == 0 || (pixels.channels != 3 && pixels.channels != 4) ||
+        pixels.data.size() / pixels.channels / pixels.width < pixels.height)
         return false;
     uint32_t thumbWidth = 0, thumbHeight = 0;
     ThumbnailSize(pixels.width, pixels.height, thumbWidth, thumbHeight);
-    const uint32_t cell = next_++;
-    FillBox(cell);
-
-    cairo_t* cr = drawing_->cr.get();
+    const uint32_t cell = next_;
     const uint32_t side = SheetLayout::ThumbnailSide;
-    cairo_save(cr);
-    cairo_translate(cr, layout_.BoxLeft(cell) + (side - thumbWidth) / 2,
-                    layout_.BoxTop(cell) + (side - thumbHeight) / 2);
-    cairo_rectangle(cr, 0, 0, thumbWidth, thumbHeight);
-    cairo_clip(cr);
-    cairo_scale(cr, double(thumbWidth) / pixels.width, double(thumbHeight) / pixels.height);
-    cairo_set_source_surface(cr, picture.get(), 0, 0);
-    // GOOD filters by area when scaling down, so fine detail averages out
-    // rather than aliasing; PAD keeps the edges from fading into the box.
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    FillBox(cell);
+    if (!canvas_.DrawPicture(pixels, layout_.BoxLeft(cell) + (side - thumbWidth) / 2,
+                             layout_.BoxTop(cell) + (side - thumbHeight) / 2, thumbWidth,
+                             thumbHeight, ThumbnailBackground))
+        return false; // the box is filled again by what takes the cell
+    ++next_;
     DrawLabel(cell, name, detail);
     return true;
 }
 
 void ContactSheet::AddMissing(const std::string& name, const std::string& why) {
-    if (!drawing_ || next_ >= layout_.cells)
+    if (!canvas_.ready() || next_ >= layout_.cells)
         return;
     const uint32_t cell = next_++;
     FillBox(cell);
-    DrawText("(not shown)", layout_.BoxLeft(cell), layout_.BoxTop(cell) + 70,
-             SheetLayout::ThumbnailSide, false, true, true);
+    unknownGlyphs_ +=
+        canvas_.DrawLine("(not shown)", layout_.BoxLeft(cell), layout_.BoxTop(cell) + 70,
+                         SheetLayout::ThumbnailSide, SheetText::Detail, true);
     DrawLabel(cell, name, why);
 }
 
 bool ContactSheet::EncodePng(std::vector<uint8_t>& png) {
-    if (!drawing_ || cairo_status(drawing_->cr.get()) != CAIRO_STATUS_SUCCESS)
-        return false;
-    cairo_surface_flush(drawing_->surface.get());
-    png.clear();
-    return cairo_surface_write_to_png_stream(drawing_->surface.get(), AppendToVector, &png) ==
-           CAIRO_STATUS_SUCCESS;
+    return canvas_.ready() && canvas_.EncodePng(png);
 }
 
 } // namespace quorlend::tool

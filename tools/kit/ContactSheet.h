@@ -1,15 +1,10 @@
 #pragma once
 // A contact sheet: pictures as thumbnails in a grid, each labelled, under a
-// header line, drawn with cairo and its text laid out by pango (fonts found
-// through fontconfig, so names in any script find a font that has them).
-// The sheet is drawn cell by cell, one picture at a time.
-// The libraries' process-wide state (the font map, fontconfig's
-// configuration, cairo's caches) stays until the process ends. Their "debug
-// reset" calls are not safe while any thread of theirs still runs, and
-// pango releases fonts on a glib worker thread: a reset at exit could abort
-// after the sheet was written. Leak checkers are told about that state
-// instead (tests/tools/SheetLibraries.supp).
+// header line. Where everything goes is decided here, for every platform;
+// the drawing is the platform's (SheetCanvas: cairo and pango on Linux, GDI
+// on Windows). The sheet is drawn cell by cell, one picture at a time.
 #include "tools/kit/BmpPixels.h"
+#include "tools/kit/SheetCanvas.h"
 
 #include <cstdint>
 #include <memory>
@@ -83,13 +78,10 @@ public:
     bool EncodePng(std::vector<uint8_t>& png);
 
 private:
-    struct Drawing;
-    void DrawText(const std::string& text, uint32_t left, uint32_t top, uint32_t width, bool header,
-                  bool detail, bool centred);
     void DrawLabel(uint32_t cell, const std::string& name, const std::string& detail);
     void FillBox(uint32_t cell);
 
-    std::unique_ptr<Drawing> drawing_;
+    SheetCanvas canvas_;
     SheetLayout layout_;
     uint32_t next_ = 0;
     uint32_t unknownGlyphs_ = 0;
