@@ -211,6 +211,52 @@ std::vector<Seed> BmpSeeds() {
     return seeds;
 }
 
+// The round-trip targets' inputs: switches, then contents (the targets'
+// comments give the layouts); text and runs, in every form the switches name.
+std::vector<Seed> RoundTripSeeds() {
+    std::vector<Seed> seeds;
+    Bytes text = Text(std::string(40, ' ') + "the writer's bytes come back as they went in; ");
+    while (text.size() < 3000)
+        text.insert(text.end(), text.begin(),
+                    text.begin() + long(std::min<size_t>(text.size(), 3000 - text.size())));
+    const uint8_t lzwSwitches[][5] = {
+        {4, 0, 0, 0, 0}, {5, 0, 0, 0, 0}, {8 | 4, 0xFF, 0xFF, 0, 0}, {2 | 16, 40, 0, 100, 0}};
+    for (const auto& switches : lzwSwitches) {
+        Bytes input(switches, switches + 5);
+        input.insert(input.end(), text.begin(), text.end());
+        input.insert(input.end(), 700, 'r');
+        seeds.push_back({"fuzz_lzw_round_trip", "lzw-" + std::to_string(switches[0]), input});
+    }
+    for (uint8_t bits = 0; bits < 4; ++bits) {
+        Bytes input = {7, bits};
+        for (uint32_t i = 0; i < 7u * (bits + 2) * 5; ++i)
+            input.push_back(uint8_t(i * 37 + (i % 3 == 0)));
+        seeds.push_back({"fuzz_diff_round_trip", "diff-" + std::to_string(bits), input});
+    }
+    for (uint8_t kind : {uint8_t(1), uint8_t(8 | 1), uint8_t(16 | 4)}) {
+        Bytes input = {2 * 8 + 3, kind, 5};
+        for (uint32_t i = 0; i < 3u * 3 * 192; ++i)
+            input.push_back(i % 500 < 200 ? 0 : uint8_t(i / 7));
+        seeds.push_back({"fuzz_smssm_round_trip", "smssm-" + std::to_string(kind), input});
+    }
+    for (uint8_t row = 0; row < 4; ++row) {
+        Bytes input = {row};
+        for (uint8_t switches : {uint8_t(0), uint8_t(1), uint8_t(2), uint8_t(4)}) {
+            input.push_back(switches);
+            if (switches & 4) {
+                const char name[] = "NAMED.TXT";
+                input.push_back(uint8_t(sizeof name - 1));
+                input.insert(input.end(), name, name + sizeof name - 1);
+            }
+            input.push_back(9);
+            input.push_back(switches == 2 ? 0 : 1);
+            input.insert(input.end(), text.begin(), text.begin() + 1200);
+        }
+        seeds.push_back({"fuzz_archive_round_trip", "row-" + std::to_string(row), input});
+    }
+    return seeds;
+}
+
 } // namespace
 
 std::vector<Seed> Seeds() {
@@ -243,6 +289,8 @@ std::vector<Seed> Seeds() {
     for (Seed& seed : LzwSeeds())
         seeds.push_back(std::move(seed));
     for (Seed& seed : BmpSeeds())
+        seeds.push_back(std::move(seed));
+    for (Seed& seed : RoundTripSeeds())
         seeds.push_back(std::move(seed));
     return seeds;
 }

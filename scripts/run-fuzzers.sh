@@ -32,6 +32,7 @@ dictionary_of() {
     fuzz_vct_*) echo vct ;;
     fuzz_lzw_* | fuzz_diff_*) echo lzw ;;
     fuzz_bmp_*) echo bmp ;;
+    fuzz_archive_round_trip) echo round-trip ;;
     esac
 }
 

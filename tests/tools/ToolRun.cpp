@@ -3,6 +3,7 @@
 #include "tests/support/Host.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -85,8 +86,10 @@ std::string CommandText(const std::vector<std::string>& args) {
     return text;
 }
 
-ToolRun RunTool(const std::vector<std::string>& args, const std::string& folder,
-                const std::string& configHome, const std::vector<std::string>& wrapper) {
+namespace {
+
+ToolRun RunToolOnce(const std::vector<std::string>& args, const std::string& folder,
+                    const std::string& configHome, const std::vector<std::string>& wrapper) {
     TempDir capture;
     const std::string outPath = capture.PathOf("stdout"), errPath = capture.PathOf("stderr");
 
@@ -129,6 +132,23 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& folder,
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.out = TextOf(ReadWholeFile(outPath));
     run.err = TextOf(ReadWholeFile(errPath));
+    return run;
+}
+
+} // namespace
+
+ToolRun RunTool(const std::vector<std::string>& args, const std::string& folder,
+                const std::string& configHome, const std::vector<std::string>& wrapper) {
+    ToolRun run = RunToolOnce(args, folder, configHome, wrapper);
+    // The tool says why on stderr whenever it fails. A failure with nothing
+    // there, when a runner (Wine) starts the tool, is the runner failing to
+    // start it, which a loaded machine makes happen now and then: that one
+    // run is made again, and what the runner said is shown.
+    if (std::getenv("QUORLEND_TOOL_RUNNER") && run.status != 0 && run.err.empty()) {
+        std::fprintf(stderr, "the runner failed (status %d, stdout '%s'); running again: %s\n",
+                     run.status, run.out.c_str(), CommandText(args).c_str());
+        run = RunToolOnce(args, folder, configHome, wrapper);
+    }
     return run;
 }
 
