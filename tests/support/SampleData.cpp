@@ -109,4 +109,13 @@ Bytes BinaryLikeBytes(size_t size, uint32_t seed) {
     return bytes;
 }
 
+Bytes RepeatedText(const char* seed, size_t size) {
+    const std::string text(seed);
+    Bytes bytes;
+    while (bytes.size() < size)
+        bytes.insert(bytes.end(), text.begin(), text.end());
+    bytes.resize(size);
+    return bytes;
+}
+
 } // namespace quorlend::testing

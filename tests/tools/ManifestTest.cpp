@@ -3,6 +3,7 @@
 // bytes (pictures: the same BMP files), and an edited file is what its
 // member delivers afterwards.
 #include "formats/ArchiveKinds.h"
+#include "tests/support/SampleData.h"
 #include "tests/tools/ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +12,6 @@ namespace {
 
 using namespace quorlend;
 using namespace quorlend::testing;
-
-Bytes TextBytes(const std::string& seed, size_t size) {
-    Bytes bytes;
-    while (bytes.size() < size)
-        bytes.insert(bytes.end(), seed.begin(), seed.end());
-    bytes.resize(size);
-    return bytes;
-}
 
 Bytes Rgba(uint32_t width, uint32_t height, uint8_t seed, bool holes) {
     Bytes rgba;
@@ -38,8 +31,8 @@ struct ManifestCase {
 class ManifestTest : public ToolTest {};
 
 TEST_F(ManifestTest, CreateRebuildsWhatExtractListed) {
-    const Bytes text = TextBytes("a line of the script\n", 4000), tiny = TextBytes("x", 1),
-                wave = TextBytes("RIFF of a sound", 300);
+    const Bytes text = RepeatedText("a line of the script\n", 4000), tiny = RepeatedText("x", 1),
+                wave = RepeatedText("RIFF of a sound", 300);
     const Bytes p0 = Rgba(24, 16, 1, false), p1 = Rgba(24, 16, 2, false), p2 = Rgba(9, 5, 3, true);
     auto bytes = [](const char* name, MemberStorage storage, const Bytes& b) {
         ArchiveMember m;
@@ -106,7 +99,7 @@ TEST_F(ManifestTest, CreateRebuildsWhatExtractListed) {
 }
 
 TEST_F(ManifestTest, AnEditedFileIsWhatItsMemberDeliversAfterwards) {
-    const Bytes text = TextBytes("original\n", 500), other = TextBytes("untouched\n", 700);
+    const Bytes text = RepeatedText("original\n", 500), other = RepeatedText("untouched\n", 700);
     ArchiveMember members[2];
     members[0].name = "A.TXT";
     members[0].storage = MemberStorage::Packed;
@@ -121,7 +114,7 @@ TEST_F(ManifestTest, AnEditedFileIsWhatItsMemberDeliversAfterwards) {
     ASSERT_EQ(RowOf<BinKind>().write(members, 2, written, problem), ResultOk);
     TempDir::WriteTo(InRun("e.bin"), Bytes(written.data(), written.data() + written.size()));
     ASSERT_EQ(Run({"extract", "-q", "-o", "x", "--manifest", "M.json", "e.bin"}).status, 0);
-    const Bytes edited = TextBytes("edited, and longer\n", 2000);
+    const Bytes edited = RepeatedText("edited, and longer\n", 2000);
     TempDir::WriteTo(InRun("x/A.TXT"), edited);
     ToolRun run = Run({"create", "-q", "-o", "e2.bin", "--manifest", "x/M.json"});
     ASSERT_EQ(run.status, 0) << run.err;

@@ -5,6 +5,7 @@
 #include "common/ByteOrder.h"
 #include "formats/Archive.h"
 #include "formats/ArchiveKinds.h"
+#include "tests/support/SampleData.h"
 #include "tests/tools/ToolRun.h"
 #include "tools/kit/PngFile.h"
 
@@ -16,14 +17,6 @@ namespace {
 
 using namespace quorlend;
 using namespace quorlend::testing;
-
-Bytes TextBytes(const std::string& seed, size_t size) {
-    Bytes bytes;
-    while (bytes.size() < size)
-        bytes.insert(bytes.end(), seed.begin(), seed.end());
-    bytes.resize(size);
-    return bytes;
-}
 
 tool::Pixels Gradient(uint32_t width, uint32_t height, uint8_t seed) {
     tool::Pixels pixels;
@@ -75,9 +68,9 @@ struct ReplaceCase {
 };
 
 std::vector<ReplaceCase> Cases() {
-    const Bytes a = TextBytes("first script line\n", 3000), b = TextBytes("second\n", 900),
-                c = TextBytes("RIFF sound", 40);
-    const Bytes edited = TextBytes("the edited text, longer than before\n", 5000);
+    const Bytes a = RepeatedText("first script line\n", 3000), b = RepeatedText("second\n", 900),
+                c = RepeatedText("RIFF sound", 40);
+    const Bytes edited = RepeatedText("the edited text, longer than before\n", 5000);
     std::vector<ReplaceCase> cases;
     for (const char* kind : {"BIN", "VCT"})
         cases.push_back({"Packed",
@@ -214,7 +207,7 @@ TEST_F(ReplaceTest, RefusalsNameTheMemberAndLeaveTheArchiveAsItWas) {
     const ReplaceCase& pictures = cases[3];
     TempDir::WriteTo(InRun(packed.fileName), WriteCase(packed));
     TempDir::WriteTo(InRun(pictures.fileName), WriteCase(pictures));
-    TempDir::WriteTo(InRun("text.txt"), TextBytes("text", 10));
+    TempDir::WriteTo(InRun("text.txt"), RepeatedText("text", 10));
     const std::string pictureName = Delivered(InRun(pictures.fileName))[0].name;
     struct Case {
         std::vector<std::string> args;
@@ -249,7 +242,7 @@ TEST_F(ReplaceTest, OutputElsewhereLeavesTheArchiveAlone) {
     const ReplaceCase c = Cases()[1]; // VCT
     TempDir::WriteTo(InRun(c.fileName), WriteCase(c));
     const std::string before = FileText(InRun(c.fileName));
-    TempDir::WriteTo(InRun("text.txt"), TextBytes("new text", 77));
+    TempDir::WriteTo(InRun("text.txt"), RepeatedText("new text", 77));
     ToolRun run = Run({"replace", "-q", c.fileName, "A.TXT=text.txt", "-o", "out.vct"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
