@@ -108,4 +108,35 @@ Result StartArchive(ByteBuffer& archive, uint64_t headSize, WriteProblem& proble
     return ResultOk;
 }
 
+bool PackableStorage(MemberStorage storage) {
+    return storage == MemberStorage::Stored || storage == MemberStorage::Packed ||
+           storage == MemberStorage::Diff;
+}
+
+bool StoredEmpty(const ArchiveMember& member) {
+    return member.storage == MemberStorage::Stored && member.size == 0;
+}
+
+Result WritePackedMembers(const ArchiveMember* members, uint32_t count,
+                          const PackedDirectory& directory, ByteBuffer& archive,
+                          WriteProblem& problem) {
+    Result result =
+        StartArchive(archive, directory.start + uint64_t(directory.recordSize) * count, problem);
+    if (result != ResultOk)
+        return result;
+    LzwEncoder encoder;
+    ByteBuffer scratch;
+    uint32_t offset = 0;
+    for (uint32_t k = 0; k < count; ++k) {
+        offset = archive.size();
+        result =
+            AppendPackedMember(members[k], k, directory.form, encoder, scratch, archive, problem);
+        if (result != ResultOk)
+            return result;
+        directory.fillRecord(members[k], offset, archive.size() - offset,
+                             archive.data() + directory.start + directory.recordSize * k);
+    }
+    return PadForHeads(archive, offset, directory.headBytes, problem);
+}
+
 } // namespace quorlend

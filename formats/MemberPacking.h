@@ -26,6 +26,30 @@ Result AppendPackedMember(const ArchiveMember& member, uint32_t index, LzwFormCh
 Result PadForHeads(ByteBuffer& archive, uint32_t lastOffset, uint32_t headBytes,
                    WriteProblem& problem);
 
+// Whether a member may be stored so by a kind that packs its members with
+// LZW (or keeps them as given); an empty member it cannot store.
+bool PackableStorage(MemberStorage storage);
+bool StoredEmpty(const ArchiveMember& member);
+
+// A kind whose members lie one after another behind a table of records of
+// one size, one record per member, each holding the member's name, offset
+// and stored size as fillRecord writes them.
+struct PackedDirectory {
+    uint32_t start; // where record 0 begins
+    uint32_t recordSize;
+    uint32_t headBytes; // what the reader reads of every member's head
+    LzwFormChoice form;
+    void (*fillRecord)(const ArchiveMember& member, uint32_t offset, uint32_t size,
+                       uint8_t* record);
+};
+
+// Starts `archive` with the head and the table of records (zeros, for the
+// caller to fill the head), packs every member behind them, fills each
+// record and pads the file for the readers' heads.
+Result WritePackedMembers(const ArchiveMember* members, uint32_t count,
+                          const PackedDirectory& directory, ByteBuffer& archive,
+                          WriteProblem& problem);
+
 // Starts `archive` with headSize zero bytes (the head and directory, filled
 // in once the members' places are known).
 Result StartArchive(ByteBuffer& archive, uint64_t headSize, WriteProblem& problem);

@@ -17,11 +17,6 @@ LzwHeaderForm VctForm(uint32_t decodedSize) {
                                                              : LzwHeaderForm::Acp;
 }
 
-bool PackedHere(MemberStorage storage) {
-    return storage == MemberStorage::Stored || storage == MemberStorage::Packed ||
-           storage == MemberStorage::Diff;
-}
-
 // Base and extension padded as the reader cuts them; true when the record
 // builds `name` back.
 bool TrySplit(const char* name, size_t baseLength, const char* extension, uint8_t* fields) {
@@ -62,42 +57,36 @@ bool SplitVctName(const char* name, uint8_t* fields) {
     return TrySplit(name, length, "", fields);
 }
 
+namespace {
+
+void FillVctRecord(const ArchiveMember& member, uint32_t offset, uint32_t size, uint8_t* record) {
+    SplitVctName(member.name, record);
+    StoreLe32(record + 24, offset);
+    StoreLe32(record + 28, size);
+}
+
+} // namespace
+
 Result WriteVctArchive(const ArchiveMember* members, uint32_t count, ByteBuffer& archive,
                        WriteProblem& problem) {
     if (count == 0)
         return RefuseMember(problem, NoBaseMember, WriteFault::NoMembers);
     for (uint32_t k = 0; k < count; ++k) {
         uint8_t fields[VctNameSize + VctExtensionSize];
-        if (!PackedHere(members[k].storage))
+        if (!PackableStorage(members[k].storage))
             return RefuseMember(problem, k, WriteFault::StorageNotForKind);
-        if (members[k].storage == MemberStorage::Stored && members[k].size == 0)
+        if (StoredEmpty(members[k]))
             return RefuseMember(problem, k, WriteFault::EmptyMember);
         if (!SplitVctName(members[k].name, fields))
             return RefuseMember(problem, k,
                                 VctNameFits(members[k].name) ? WriteFault::NameNotStorable
                                                              : WriteFault::NameTooLong);
     }
-    Result started =
-        StartArchive(archive, VctDirectoryStart + uint64_t(VctRecordSize) * count, problem);
-    if (started != ResultOk)
-        return started;
-    LzwEncoder encoder;
-    ByteBuffer scratch;
-    uint32_t offset = 0;
-    for (uint32_t k = 0; k < count; ++k) {
-        offset = archive.size();
-        Result appended =
-            AppendPackedMember(members[k], k, VctForm, encoder, scratch, archive, problem);
-        if (appended != ResultOk)
-            return appended;
-        uint8_t* record = archive.data() + VctDirectoryStart + VctRecordSize * k;
-        SplitVctName(members[k].name, record);
-        StoreLe32(record + 24, offset);
-        StoreLe32(record + 28, archive.size() - offset);
-    }
-    Result padded = PadForHeads(archive, offset, VctHeadBytes, problem);
-    if (padded != ResultOk)
-        return padded;
+    const PackedDirectory directory{VctDirectoryStart, VctRecordSize, VctHeadBytes, VctForm,
+                                    FillVctRecord};
+    const Result written = WritePackedMembers(members, count, directory, archive, problem);
+    if (written != ResultOk)
+        return written;
     archive.data()[0] = 0;
     StoreLe32(archive.data() + 1, count);
     return ResultOk;
