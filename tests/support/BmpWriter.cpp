@@ -1,5 +1,7 @@
 #include "tests/support/BmpWriter.h"
 
+#include "common/BmpFile.h"
+#include "common/ByteOrder.h"
 #include "tests/support/ArchiveWriters.h"
 #include "tests/support/ByteWriter.h"
 
@@ -109,6 +111,14 @@ Bytes HostileBmpArchive() {
     members.push_back(
         WriteBmpFile(BmpPicture(24, 2, 2, {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0})));
     return WriteVafArchive(members);
+}
+
+std::string BmpPixelAt(const std::string& bmp, uint32_t x, uint32_t y) {
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(bmp.data());
+    const uint32_t width = LoadLe32(b + 18), height = LoadLe32(b + 22);
+    const uint8_t* p =
+        b + LoadLe32(b + 10) + size_t(BmpRowStride(width, 24)) * (height - 1 - y) + 3 * x;
+    return std::string{char(p[2]), char(p[1]), char(p[0])};
 }
 
 } // namespace quorlend::testing

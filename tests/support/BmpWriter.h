@@ -30,6 +30,10 @@ struct BmpFields {
 
 Bytes WriteBmpFile(const BmpFields& fields);
 
+// The colour of (x, y) from the top in a 24-bit bottom-up BMP file, as the
+// three characters R G B.
+std::string BmpPixelAt(const std::string& bmp, uint32_t x, uint32_t y);
+
 // A picture of that form and those stored pixels, every other field as above.
 BmpFields BmpPicture(uint16_t bitCount, int32_t width, int32_t height, Bytes pixels);
 // The same fields with colours-used and the number of table entries written.

@@ -1,7 +1,7 @@
 // "quorlend create": each kind from files, read back by the module as a host
 // sees it; and the refusals, each saying which member and why, with no
 // archive left behind.
-#include "common/ByteOrder.h"
+#include "tests/support/BmpWriter.h"
 #include "tests/tools/ToolRun.h"
 #include "tools/kit/PngFile.h"
 
@@ -33,15 +33,6 @@ tool::Pixels Sprite() {
             pixels.data.insert(pixels.data.end(),
                                {uint8_t(x * 19), uint8_t(y * 23), 77, uint8_t(x < 11 ? 255 : 0)});
     return pixels;
-}
-
-// The colour the delivered BMP file shows at (x, y) from the top, R G B.
-std::string BmpPixelAt(const std::string& bmp, uint32_t x, uint32_t y) {
-    const uint8_t* b = reinterpret_cast<const uint8_t*>(bmp.data());
-    const uint32_t width = LoadLe32(b + 18), height = LoadLe32(b + 22);
-    const uint32_t stride = (width * 3 + 3) & ~3u;
-    const uint8_t* p = b + LoadLe32(b + 10) + size_t(stride) * (height - 1 - y) + 3 * x;
-    return std::string{char(p[2]), char(p[1]), char(p[0])};
 }
 
 class CreateTest : public ToolTest {

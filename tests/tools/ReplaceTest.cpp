@@ -5,6 +5,7 @@
 #include "common/ByteOrder.h"
 #include "formats/Archive.h"
 #include "formats/ArchiveKinds.h"
+#include "tests/support/BmpWriter.h"
 #include "tests/support/SampleData.h"
 #include "tests/tools/ToolRun.h"
 #include "tools/kit/PngFile.h"
@@ -28,15 +29,6 @@ tool::Pixels Gradient(uint32_t width, uint32_t height, uint8_t seed) {
             pixels.data.insert(pixels.data.end(),
                                {uint8_t(x * 9 + seed), uint8_t(y * 13), uint8_t(seed * 3), 255});
     return pixels;
-}
-
-// The colour of (x, y) from the top in a 24-bit BMP file, R G B.
-std::string BmpPixelAt(const std::string& bmp, uint32_t x, uint32_t y) {
-    const uint8_t* b = reinterpret_cast<const uint8_t*>(bmp.data());
-    const uint32_t width = LoadLe32(b + 18), height = LoadLe32(b + 22);
-    const uint32_t stride = (width * 3 + 3) & ~3u;
-    const uint8_t* p = b + LoadLe32(b + 10) + size_t(stride) * (height - 1 - y) + 3 * x;
-    return std::string{char(p[2]), char(p[1]), char(p[0])};
 }
 
 void ExpectPixels(const std::string& bmp, const tool::Pixels& pixels) {
