@@ -2,7 +2,6 @@
 // the replaced member delivers the new file (or its pixels), every other
 // member keeps its stored bytes exactly; a picture drawn on a replaced one
 // keeps its pixels; and the refusals name the member and write nothing.
-#include "common/ByteOrder.h"
 #include "formats/Archive.h"
 #include "formats/ArchiveKinds.h"
 #include "tests/support/BmpWriter.h"
