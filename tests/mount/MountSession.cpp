@@ -37,6 +37,8 @@ bool IsMountPoint(const std::string& path) {
            self.st_dev != parent.st_dev;
 }
 
+} // namespace
+
 int RunAndWait(const std::vector<std::string>& args) {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -54,8 +56,6 @@ int RunAndWait(const std::vector<std::string>& args) {
     return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status)
                                                                              : -1;
 }
-
-} // namespace
 
 std::string WhyNoMounts() {
     const int fuse = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);

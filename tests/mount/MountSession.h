@@ -14,6 +14,10 @@ namespace quorlend::testing {
 // missing or cannot be opened, or fusermount3 is not installed.
 std::string WhyNoMounts();
 
+// Runs args[0] (looked up in PATH) with its output dropped and waits: its
+// exit status, or -1 when it did not exit.
+int RunAndWait(const std::vector<std::string>& args);
+
 struct MountLimits {
     long openFiles = 0; // the mount process's RLIMIT_NOFILE; 0 leaves it
 };

@@ -64,20 +64,7 @@ int64_t SizeOf(const std::string& path) {
 // Runs the built tool and waits; its output is not wanted.
 void RunQuorlend(std::vector<std::string> args) {
     args.insert(args.begin(), QUORLEND_TOOL_PATH);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    RunAndWait(args);
 }
 
 size_t CountOf(const std::string& text, const std::string& part) {
