@@ -15,24 +15,31 @@ Result WriteVafArchive(const ArchiveMember* members, uint32_t count, ByteBuffer&
                        WriteProblem& problem) {
     if (count == 0)
         return RefuseMember(problem, NoBaseMember, WriteFault::NoMembers);
-    for (uint32_t k = 0; k < count; ++k)
+    // Members go in as given, so the file's size is known before a byte is
+    // laid out: it is had in one allocation, not grown (and copied again)
+    // member by member, which made large archives cost more per member.
+    uint64_t total = uint64_t(VafPairSize) * count;
+    for (uint32_t k = 0; k < count; ++k) {
         if (members[k].storage != MemberStorage::Stored)
             return RefuseMember(problem, k, WriteFault::StorageNotForKind);
+        total += members[k].size;
+        if (total > 0xFFFFFFFFu)
+            return RefuseMember(problem, k, WriteFault::TooLarge);
+    }
     // Every earlier member ends before the last one's bytes, so only the
     // last pair reaches the end of the file.
     if (members[count - 1].size < VafSignatureBytes)
         return RefuseMember(problem, count - 1, WriteFault::LastMemberTooShort);
+    archive.Clear();
+    if (!archive.Reserve(uint32_t(total)))
+        return RefuseMember(problem, NoBaseMember, WriteFault::NoMemory);
     Result started = StartArchive(archive, uint64_t(VafPairSize) * count, problem);
     if (started != ResultOk)
         return started;
-    LzwEncoder unused;
-    ByteBuffer scratch;
     for (uint32_t k = 0; k < count; ++k) {
-        uint32_t offset = archive.size();
-        Result appended =
-            AppendPackedMember(members[k], k, nullptr, unused, scratch, archive, problem);
-        if (appended != ResultOk)
-            return appended;
+        const uint32_t offset = archive.size();
+        if (!archive.Append(members[k].bytes, members[k].size))
+            return RefuseMember(problem, k, WriteFault::NoMemory);
         StoreLe32(archive.data() + VafPairSize * k, offset);
         StoreLe32(archive.data() + VafPairSize * k + 4, members[k].size);
     }
