@@ -55,6 +55,7 @@ enum class WriteFault : uint8_t {
     BadBase,            // SMSSM: no such member, itself, a loop, or not given as a picture
     BaseGridDiffers,    // SMSSM: a difference picture's block grid is not its base's
     StoredTooShort,     // SMSSM: a stored picture shorter than its 8-byte header
+    DiffLargerThanBmp,  // BIN: a DIFF image its listing would cut at its BMP file's size
 };
 
 // Which member a refusal is about (NoBaseMember when it is about the whole list).

@@ -35,8 +35,8 @@ Result WriteBinArchive(const ArchiveMember* members, uint32_t count, ByteBuffer&
         if (std::strlen(members[k].name) >= BinNameSize)
             return RefuseMember(problem, k, WriteFault::NameTooLong);
     }
-    const PackedDirectory directory{BinDirectoryStart, BinRecordSize, BinHeadBytes, BinForm,
-                                    FillBinRecord};
+    const PackedDirectory directory{BinDirectoryStart, BinRecordSize, BinHeadBytes,
+                                    BinForm,           FillBinRecord, true};
     const Result written = WritePackedMembers(members, count, directory, archive, problem);
     if (written != ResultOk)
         return written;

@@ -1,6 +1,8 @@
 #include "formats/MemberPacking.h"
 
+#include "common/BmpFile.h"
 #include "payload/DiffEncoder.h"
+#include "payload/DiffToBmp.h"
 
 #include <cstring>
 
@@ -40,6 +42,9 @@ const char* WriteFaultText(WriteFault fault) {
         return "its size differs from its base picture's";
     case WriteFault::StoredTooShort:
         return "a stored picture needs at least its 8-byte header";
+    case WriteFault::DiffLargerThanBmp:
+        return "its DIFF image is larger than the BMP file it becomes, and the archive's "
+               "listing would cut it there: store the picture as a file, or with fewer gaps";
     }
     return "unknown fault";
 }
@@ -55,11 +60,63 @@ Result AppendOrRefuse(ByteBuffer& archive, const uint8_t* bytes, uint32_t size, 
     return ResultOk;
 }
 
+bool PaintsEveryPixel(const PictureSource& picture) {
+    const size_t pixels = size_t(picture.width) * picture.height;
+    for (size_t p = 0; p < pixels; ++p)
+        if (picture.rgba[4 * p + 3] == 0)
+            return false;
+    return true;
+}
+
+// The 24-bit BMP file of the picture, as the DIFF conversion lays out the
+// same pixels: rows bottom first, blue, green, red, zeros to the stride.
+Result MakeBmpOfPicture(const PictureSource& picture, uint32_t size, ByteBuffer& bmp) {
+    bmp.Clear();
+    if (!bmp.Reserve(size))
+        return ResultNoMemory;
+    std::memset(bmp.data(), 0, size);
+    WriteBmpHeader(bmp.data(), size, picture.width, picture.height, 24);
+    const uint32_t stride = BmpRowStride(picture.width, 24);
+    for (uint32_t y = 0; y < picture.height; ++y) {
+        const uint8_t* in = picture.rgba + size_t(4) * picture.width * y;
+        uint8_t* out = bmp.data() + BmpHeaderSize + size_t(stride) * (picture.height - 1 - y);
+        for (uint32_t x = 0; x < picture.width; ++x, in += 4, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+    }
+    bmp.SetSize(size);
+    return ResultOk;
+}
+
+// Fits the DIFF image in scratch to a listing that cuts it at the size of
+// its BMP file (see PackedDirectory).
+WriteFault FitDiffToListing(const PictureSource& picture, ByteBuffer& scratch) {
+    uint32_t bmpSize = 0;
+    if (!DiffBmpFileSize(scratch.data(), bmpSize))
+        return WriteFault::PictureTooLarge; // the encoder makes no such image
+    if (scratch.size() <= bmpSize)
+        return WriteFault::None;
+    // The encoder ends every image with the end operation, which the
+    // conversion does not need when the data ends there.
+    constexpr uint32_t EndOperationBytes = 2;
+    const uint8_t* end = scratch.data() + scratch.size() - EndOperationBytes;
+    if (end[0] == 0 && end[1] == 1 && scratch.size() - EndOperationBytes <= bmpSize) {
+        scratch.SetSize(scratch.size() - EndOperationBytes);
+        return WriteFault::None;
+    }
+    if (!PaintsEveryPixel(picture))
+        return WriteFault::DiffLargerThanBmp;
+    return MakeBmpOfPicture(picture, bmpSize, scratch) == ResultOk ? WriteFault::None
+                                                                   : WriteFault::NoMemory;
+}
+
 } // namespace
 
-Result AppendPackedMember(const ArchiveMember& member, uint32_t index, LzwFormChoice choose,
-                          LzwEncoder& encoder, ByteBuffer& scratch, ByteBuffer& archive,
-                          WriteProblem& problem) {
+Result AppendPackedMember(const ArchiveMember& member, uint32_t index,
+                          const PackedDirectory& directory, LzwEncoder& encoder,
+                          ByteBuffer& scratch, ByteBuffer& archive, WriteProblem& problem) {
     const uint8_t* bytes = member.bytes;
     uint32_t size = member.size;
     if (member.storage == MemberStorage::Diff) {
@@ -69,6 +126,11 @@ Result AppendPackedMember(const ArchiveMember& member, uint32_t index, LzwFormCh
             return RefuseMember(problem, index, WriteFault::NoMemory);
         if (diffed != ResultOk)
             return RefuseMember(problem, index, WriteFault::PictureTooLarge);
+        if (directory.diffCutAtBmpSize) {
+            const WriteFault fitted = FitDiffToListing(picture, scratch);
+            if (fitted != WriteFault::None)
+                return RefuseMember(problem, index, fitted);
+        }
         bytes = scratch.data();
         size = scratch.size();
     }
@@ -78,7 +140,7 @@ Result AppendPackedMember(const ArchiveMember& member, uint32_t index, LzwFormCh
         return RefuseMember(problem, index, WriteFault::EmptyMember);
     ByteBuffer stored;
     LzwEncoding encoding;
-    encoding.form = choose(size);
+    encoding.form = directory.form(size);
     Result packed = encoder.Encode(bytes, size, encoding, stored);
     if (packed != ResultOk)
         return RefuseMember(problem, index,
@@ -129,8 +191,7 @@ Result WritePackedMembers(const ArchiveMember* members, uint32_t count,
     uint32_t offset = 0;
     for (uint32_t k = 0; k < count; ++k) {
         offset = archive.size();
-        result =
-            AppendPackedMember(members[k], k, directory.form, encoder, scratch, archive, problem);
+        result = AppendPackedMember(members[k], k, directory, encoder, scratch, archive, problem);
         if (result != ResultOk)
             return result;
         directory.fillRecord(members[k], offset, archive.size() - offset,

@@ -14,13 +14,6 @@ Result RefuseMember(WriteProblem& problem, uint32_t member, WriteFault fault);
 // The header form a kind's reader reads right for decodedSize bytes.
 using LzwFormChoice = LzwHeaderForm (*)(uint32_t decodedSize);
 
-// Appends member's stored bytes to `archive`: Stored as given, Packed and
-// Diff through `encoder` in the form `choose` picks. Only those three
-// storages; the caller has checked the member may use it.
-Result AppendPackedMember(const ArchiveMember& member, uint32_t index, LzwFormChoice choose,
-                          LzwEncoder& encoder, ByteBuffer& scratch, ByteBuffer& archive,
-                          WriteProblem& problem);
-
 // Zero bytes at the end so that every member starts at least `headBytes`
 // before it: readers that read a member's head whole, whatever its size.
 Result PadForHeads(ByteBuffer& archive, uint32_t lastOffset, uint32_t headBytes,
@@ -41,7 +34,22 @@ struct PackedDirectory {
     LzwFormChoice form;
     void (*fillRecord)(const ArchiveMember& member, uint32_t offset, uint32_t size,
                        uint8_t* record);
+    // The listing gives a DIFF image the size of the BMP file it becomes,
+    // and a reader decodes a member no further than its listed size (BIN):
+    // a DIFF image larger than its BMP file would lose its last operations.
+    bool diffCutAtBmpSize;
 };
+
+// Appends member's stored bytes to `archive`: Stored as given, Packed and
+// Diff through `encoder` in the form the directory picks. Only those three
+// storages; the caller has checked the member may use it. Where the
+// directory's listing would cut a DIFF image, one that paints every pixel
+// goes in as the BMP file it becomes (packed: the same pixels, whatever the
+// background), the end operation is left out when that is enough, and
+// anything else is refused (DiffLargerThanBmp).
+Result AppendPackedMember(const ArchiveMember& member, uint32_t index,
+                          const PackedDirectory& directory, LzwEncoder& encoder,
+                          ByteBuffer& scratch, ByteBuffer& archive, WriteProblem& problem);
 
 // Starts `archive` with the head and the table of records (zeros, for the
 // caller to fill the head), packs every member behind them, fills each

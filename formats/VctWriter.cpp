@@ -82,8 +82,10 @@ Result WriteVctArchive(const ArchiveMember* members, uint32_t count, ByteBuffer&
                                 VctNameFits(members[k].name) ? WriteFault::NameNotStorable
                                                              : WriteFault::NameTooLong);
     }
-    const PackedDirectory directory{VctDirectoryStart, VctRecordSize, VctHeadBytes, VctForm,
-                                    FillVctRecord};
+    // A VCT member is decoded to the size its stream declares, whatever its
+    // listing says, so a DIFF image larger than its BMP file reads whole.
+    const PackedDirectory directory{VctDirectoryStart, VctRecordSize, VctHeadBytes,
+                                    VctForm,           FillVctRecord, false};
     const Result written = WritePackedMembers(members, count, directory, archive, problem);
     if (written != ResultOk)
         return written;

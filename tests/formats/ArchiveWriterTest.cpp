@@ -9,6 +9,7 @@
 #include "formats/VafWriter.h"
 #include "formats/VctWriter.h"
 #include "payload/LzwEncoder.h"
+#include "payload/LzwHeader.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,22 @@ MemberCase PictureMember(std::string name, MemberStorage storage, uint32_t width
                          uint32_t seed, uint32_t base = NoBaseMember) {
     return {std::move(name), storage, Picture(width, height, seed, height - height / 3),
             width,           height,  base};
+}
+
+// A picture with every pixel painted, or with alpha 0 in every odd column:
+// DIFF images larger than their BMP files (rows of many runs, or none but
+// one run and its operations).
+MemberCase Opaque(std::string name, uint32_t width, uint32_t height, uint32_t seed) {
+    MemberCase c = PictureMember(std::move(name), MemberStorage::Diff, width, height, seed);
+    for (size_t p = 3; p < c.bytes.size(); p += 4)
+        c.bytes[p] = 255;
+    return c;
+}
+MemberCase Striped(std::string name, uint32_t width, uint32_t height, uint32_t seed) {
+    MemberCase c = Opaque(std::move(name), width, height, seed);
+    for (size_t p = 0; p < size_t(width) * height; ++p)
+        c.bytes[4 * p + 3] = p % width % 2 == 0 ? 255 : 0;
+    return c;
 }
 
 std::vector<ArchiveMember> Describe(const std::vector<MemberCase>& cases) {
@@ -176,6 +193,20 @@ std::vector<ArchiveCase> RoundTripCases() {
                       Packed(std::string(20, 'N') + ".EXTN", Text(77)), Packed(cp932, Text(300)),
                       Packed("Z", Bytes{1})},
                      {}});
+    // DIFF images larger than their BMP files, which the listing sizes them
+    // as: one that paints every pixel goes in as its BMP file, and one that
+    // is larger only by its end operation goes without it.
+    cases.push_back({"BinPicturesThatFillTheirBmp",
+                     "filled.bin",
+                     WriteBinArchive,
+                     {Opaque("OPAQUE.BMP", 64, 40, 3), Opaque("THIN.BMP", 1, 8, 4),
+                      Packed("AFTER.TXT", Text(100))},
+                     {}});
+    cases.push_back({"VctPicturesThatFillTheirBmp",
+                     "filled.vct",
+                     WriteVctArchive,
+                     {Opaque("OPAQUE.BMP", 64, 40, 3), Striped("STRIPES.BMP", 4, 30, 5)},
+                     {}});
     // A member whose plain head would spell "acp" goes in the other form.
     cases.push_back({"VctSizeThatSpellsAcp",
                      "acp.vct",
@@ -237,6 +268,12 @@ TEST_P(WrittenArchive, DeliversEveryMemberAsMade) {
         }
         if (m.storage == MemberStorage::Stored && m.bytes.empty())
             continue; // an empty VAF member: no block to deliver
+        // A BIN reader decodes a member no further than its listed size.
+        LzwHeader head;
+        if (c.write == WriteBinArchive &&
+            ParseLzwHeader(written.data() + info.position, info.compsize, head)) {
+            EXPECT_LE(head.declaredSize, info.filesize);
+        }
         MovableBlock block;
         ASSERT_EQ(archive.Extract(i, context, block), ResultOk);
         EXPECT_EQ(block.size(), info.filesize);
@@ -300,6 +337,11 @@ std::vector<RefusalCase> RefusalCases() {
          0,
          WriteFault::NameNotStorable},
         {"VctSmssmPicture", WriteVctArchive, {small}, 0, WriteFault::StorageNotForKind},
+        {"BinDiffLargerThanItsBmp",
+         WriteBinArchive,
+         {Packed("A", Text(4)), Striped("STRIPES.BMP", 4, 30, 5)},
+         1,
+         WriteFault::DiffLargerThanBmp},
         {"VafLastEmpty",
          WriteVafArchive,
          {Stored(Text(10)), Stored({})},
