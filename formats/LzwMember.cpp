@@ -29,9 +29,7 @@ Result DeliveredLzwSize(const ArchiveFile& file, uint32_t position, uint32_t com
     static_assert(LzwPeekMaxBytes >= DiffConversionThreshold, "the peek sees the DIFF header");
     // A DIFF image that no BMP file can hold is delivered as it decodes.
     uint32_t bmpSize = 0;
-    deliveredSize = IsDiffImage(decoded, declaredSize) && DiffBmpFileSize(decoded, bmpSize)
-                        ? bmpSize
-                        : declaredSize;
+    deliveredSize = DeliveredAsDiffBmp(decoded, declaredSize, bmpSize) ? bmpSize : declaredSize;
     return ResultOk;
 }
 

@@ -144,8 +144,8 @@ void CheckPicture(const ArchiveMember& member, const uint8_t* bmp, uint32_t size
 // that BMP file, as every member whose decoded bytes are one.
 bool DeliveredAsBmp(const ArchiveMember& member) {
     uint32_t bmpSize = 0;
-    return member.storage == MemberStorage::Packed && IsDiffImage(member.bytes, member.size) &&
-           DiffBmpFileSize(member.bytes, bmpSize);
+    return member.storage == MemberStorage::Packed &&
+           DeliveredAsDiffBmp(member.bytes, member.size, bmpSize);
 }
 
 void CheckArchive(const ArchiveKindInfo& row, const std::string& path,

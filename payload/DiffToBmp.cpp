@@ -253,6 +253,10 @@ bool IsDiffImage(const uint8_t* bytes, uint32_t size) {
     return size > DiffConversionThreshold && std::memcmp(bytes, "DIFF", 4) == 0;
 }
 
+bool DeliveredAsDiffBmp(const uint8_t* first, uint32_t size, uint32_t& bmpSize) {
+    return IsDiffImage(first, size) && DiffBmpFileSize(first, bmpSize);
+}
+
 uint8_t* ConvertDiffToBmp(const uint8_t* diffBytes, uint32_t diffSize, uint32_t backgroundColor,
                           platform::MemoryHandle* bmpHandle, DiffPaintMask* paintMask) {
     *bmpHandle = nullptr;

@@ -23,6 +23,12 @@ bool IsDiffImage(const uint8_t* bytes, uint32_t size);
 // as they are. The listing and the conversion both go by this.
 bool DiffBmpFileSize(const uint8_t* header, uint32_t& size);
 
+// Whether decoded data of `size` bytes that begins with `first` (at least
+// its first 32 bytes, or all of it when shorter) is delivered as the BMP
+// file of a DIFF image, of bmpSize bytes, and not as the data itself: it is
+// a DIFF image (IsDiffImage) that a BMP file can hold (DiffBmpFileSize).
+bool DeliveredAsDiffBmp(const uint8_t* first, uint32_t size, uint32_t& bmpSize);
+
 // Which pixels of a converted DIFF image its copy operations painted, for a
 // caller that lays the picture over something other than the background
 // colour (the tool's transparent PNG files). The module itself never asks.

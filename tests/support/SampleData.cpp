@@ -118,4 +118,11 @@ Bytes RepeatedText(const char* seed, size_t size) {
     return bytes;
 }
 
+Bytes TwoByTwoDiffImage(const Bytes& operations) {
+    Bytes diff = {'D', 'I', 'F', 'F', 2, 0, 0, 0, 2, 0, 0, 0, 24};
+    diff.resize(32, 0);
+    diff.insert(diff.end(), operations.begin(), operations.end());
+    return diff;
+}
+
 } // namespace quorlend::testing

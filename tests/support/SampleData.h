@@ -23,4 +23,9 @@ Bytes BinaryLikeBytes(size_t size, uint32_t seed = 1);
 // every byte a test can tell from another text's.
 Bytes RepeatedText(const char* seed, size_t size);
 
+// The bytes of a DIFF image of 2 x 2 pixels of 24 bits: the 32-byte header
+// (magic, width, height, bit count, zeros), then `operations`. The readers
+// deliver it as a 70-byte BMP file once it has an operation byte.
+Bytes TwoByTwoDiffImage(const Bytes& operations);
+
 } // namespace quorlend::testing

@@ -2,6 +2,7 @@
 // sees it; and the refusals, each saying which member and why, with no
 // archive left behind.
 #include "tests/support/BmpWriter.h"
+#include "tests/support/SampleData.h"
 #include "tests/tools/ToolRun.h"
 #include "tools/kit/PngFile.h"
 
@@ -178,6 +179,34 @@ TEST_F(CreateTest, LookalikeNamesAreWarnedOfUnlessQuiet) {
     run = Run({"create", "-q", "-o", "twins.bin", "a.txt", "A.TXT"});
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
+}
+
+// A file packed as it is whose bytes make a DIFF image is read back as the
+// BMP file of that picture (70 bytes: two rows of 8 behind the header), and
+// create says so; 32 bytes are no DIFF image to the readers, and are read
+// back as they are.
+TEST_F(CreateTest, FilesReadBackAsPicturesAreWarnedOfUnlessQuiet) {
+    const Bytes header = TwoByTwoDiffImage({});
+    TempDir::WriteTo(InRun("SPRITE.DAT"), TwoByTwoDiffImage({0, 1}));
+    TempDir::WriteTo(InRun("HEADER.DAT"), header);
+    for (const char* archive : {"diff.bin", "diff.vct"}) {
+        SCOPED_TRACE(archive);
+        ToolRun run = Run({"create", "-o", archive, "HEADER.DAT", "SPRITE.DAT"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find("warning: member 2 (SPRITE.DAT): its bytes make a DIFF image, so "
+                               "it will be read back as the 70-byte BMP file"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("member 1"), std::string::npos) << run.err;
+        std::vector<DeliveredMember> members = Delivered(InRun(archive));
+        ASSERT_EQ(members.size(), 2u);
+        EXPECT_EQ(members[0].bytes, std::string(header.begin(), header.end()));
+        EXPECT_EQ(members[1].bytes.size(), 70u);
+        EXPECT_EQ(members[1].bytes.substr(0, 2), "BM");
+        run = Run({"create", "-q", "-o", archive, "HEADER.DAT", "SPRITE.DAT"});
+        ASSERT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+    }
 }
 
 } // namespace

@@ -229,6 +229,21 @@ TEST_F(ReplaceTest, RefusalsNameTheMemberAndLeaveTheArchiveAsItWas) {
     }
 }
 
+// A file given for a packed member whose bytes make a DIFF image is read
+// back as its BMP file; replace says so, as create does.
+TEST_F(ReplaceTest, AFileReadBackAsAPictureIsWarnedOf) {
+    const ReplaceCase packed = Cases()[0]; // BIN
+    TempDir::WriteTo(InRun(packed.fileName), WriteCase(packed));
+    TempDir::WriteTo(InRun("sprite.dat"), TwoByTwoDiffImage({0, 1}));
+    ToolRun run = Run({"replace", packed.fileName, "B.TXT=sprite.dat"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("warning: member 2 (B.TXT): its bytes make a DIFF image"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("member 1"), std::string::npos) << run.err;
+    EXPECT_EQ(Delivered(InRun(packed.fileName))[1].bytes.substr(0, 2), "BM");
+}
+
 TEST_F(ReplaceTest, OutputElsewhereLeavesTheArchiveAlone) {
     const ReplaceCase c = Cases()[1]; // VCT
     TempDir::WriteTo(InRun(c.fileName), WriteCase(c));

@@ -2,6 +2,7 @@
 
 #include "common/AsciiCase.h"
 #include "formats/ArchiveKinds.h"
+#include "payload/DiffToBmp.h"
 #include "tools/kit/ArchiveManifest.h"
 #include "tools/kit/FileNaming.h"
 #include "tools/kit/KindNames.h"
@@ -33,6 +34,23 @@ void WarnOfLookalikes(const std::vector<MemberFile>& files, Reporter& reporter) 
                                  files[b].shown + ") look the same to a host");
                 break;
             }
+}
+
+// A file packed as it is whose bytes make a DIFF image: the readers hand
+// the member on as the BMP file of that picture, not as the file. The
+// archive still holds the file's bytes, as the games hold their own DIFF
+// pictures, so it is a warning and not a refusal.
+void WarnOfFilesReadAsPictures(const std::vector<MemberFile>& files, Reporter& reporter) {
+    for (size_t k = 0; k < files.size(); ++k) {
+        const MemberFile& file = files[k];
+        uint32_t bmpSize = 0;
+        if (file.storage == MemberStorage::Packed &&
+            DeliveredAsDiffBmp(file.bytes.data(), uint32_t(file.bytes.size()), bmpSize))
+            reporter.Problem("warning: " + Label(files, uint32_t(k)) +
+                             ": its bytes make a DIFF image, so it will be read back as the " +
+                             std::to_string(bmpSize) + "-byte BMP file of that picture, not as " +
+                             "the file given");
+    }
 }
 
 std::vector<ArchiveMember> Describe(const std::vector<MemberFile>& files) {
@@ -117,6 +135,8 @@ bool WriteMemberFiles(const std::string& output, const ArchiveKindInfo& kind,
                       const std::vector<MemberFile>& files, bool notes, Reporter& reporter) {
     if (notes && kind.namesMembers)
         WarnOfLookalikes(files, reporter);
+    if (notes)
+        WarnOfFilesReadAsPictures(files, reporter);
     const std::vector<ArchiveMember> members = Describe(files);
     ByteBuffer archive;
     WriteProblem problem;
