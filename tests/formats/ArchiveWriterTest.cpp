@@ -10,6 +10,7 @@
 #include "formats/VctWriter.h"
 #include "payload/LzwEncoder.h"
 #include "payload/LzwHeader.h"
+#include "tests/support/RoundTripTally.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -284,6 +285,12 @@ TEST_P(WrittenArchive, DeliversEveryMemberAsMade) {
         } else {
             ExpectPicture(m, block);
         }
+    }
+    if (!HasFailure()) {
+        uint64_t bytes = 0;
+        for (const MemberCase& m : c.members)
+            bytes += m.bytes.size();
+        CountArchiveRoundTrip(archive.kind().name, archive.entryCount(), bytes);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "tests/support/DiffEncoder.h"
 #include "tests/support/FaultSweep.h"
 #include "tests/support/HostBlocks.h"
+#include "tests/support/RoundTripTally.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,8 @@ TEST(DiffEncoder, PicturesReadBackToTheirPixelsAndMask) {
                                            c.image.pixels.begin() + (at + 1) * pixelSize,
                                            back.area.begin() + bmpAt));
                 }
+            if (!HasFailure())
+                CountCodecRoundTrip("DIFF", c.image.pixels.size());
         }
 }
 

@@ -8,6 +8,7 @@
 #include "tests/payload/DecodeHelpers.h"
 #include "tests/payload/LzwGreedyOracle.h"
 #include "tests/support/FaultSweep.h"
+#include "tests/support/RoundTripTally.h"
 #include "tests/support/SampleData.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,8 @@ TEST(LzwEncoder, EveryInputDecodesToItselfAndIsTheGreedyStream) {
             Decoded decoded = DecodeThroughFile(stored, UncappedOutput);
             ASSERT_EQ(decoded.result, ResultOk);
             EXPECT_TRUE(decoded.bytes == input.bytes);
+            if (decoded.bytes == input.bytes)
+                CountCodecRoundTrip("LZW", input.bytes.size());
         }
 }
 
@@ -130,6 +133,7 @@ TEST(LzwEncoder, OneEncoderServesManyMembers) {
         Decoded decoded =
             DecodeThroughFile(Bytes(stored.data(), stored.data() + stored.size()), UncappedOutput);
         ASSERT_TRUE(decoded.bytes == data) << "member " << member;
+        CountCodecRoundTrip("LZW", data.size());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "smssm/SmssmBlockDecoder.h"
 #include "smssm/SmssmPictureHeader.h"
 #include "tests/support/FaultSweep.h"
+#include "tests/support/RoundTripTally.h"
 #include "tests/support/SmssmEncoder.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,8 @@ TEST(SmssmEncoder, FullPicturesDecodeToTheirPixelsInTheNarrowestCodings) {
         Bytes decoded(pixels.bytes.size(), 0x5A);
         DecodeOnto(member, decoded);
         EXPECT_TRUE(decoded == pixels.bytes);
+        if (decoded == pixels.bytes)
+            testing::CountCodecRoundTrip("SMSSM pictures", pixels.bytes.size());
         auto valueOf = [&](uint32_t x, uint32_t row, uint32_t c) { return pixels.at(x, row, c); };
         auto stored = [&](uint32_t bx, uint32_t by) {
             for (uint32_t row = 8 * by; row < 8 * by + 8; ++row)
@@ -180,6 +183,8 @@ TEST(SmssmEncoder, DifferencePicturesStoreOnlyTheChangedBlocks) {
         Bytes decoded = base.bytes;
         DecodeOnto(member, decoded);
         EXPECT_TRUE(decoded == target.bytes);
+        if (decoded == target.bytes)
+            testing::CountCodecRoundTrip("SMSSM difference pictures", target.bytes.size());
         auto valueOf = [&](uint32_t x, uint32_t row, uint32_t c) {
             return uint8_t(target.at(x, row, c) - base.at(x, row, c) + 128);
         };
