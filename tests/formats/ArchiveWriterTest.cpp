@@ -417,6 +417,23 @@ TEST_P(RefusedList, NamesTheMemberAndTheRule) {
     EXPECT_EQ(problem.fault, c.fault) << WriteFaultText(problem.fault);
 }
 
+// Members whose sizes pass 4 GiB together: refused by the size alone, before
+// a byte of theirs is read or any memory is had for the archive.
+TEST(VafWriter, RefusesAListPastFourGibBeforeLayingItOut) {
+    const Bytes few = Text(16);
+    std::vector<ArchiveMember> members(3);
+    for (ArchiveMember& member : members) {
+        member.bytes = few.data(); // never read: the sizes below claim far more
+        member.size = 0x60000000;
+    }
+    ByteBuffer written;
+    WriteProblem problem;
+    EXPECT_EQ(WriteVafArchive(members.data(), 3, written, problem), ResultUnknownFormat);
+    EXPECT_EQ(problem.member, 2u);
+    EXPECT_EQ(problem.fault, WriteFault::TooLarge);
+    EXPECT_EQ(written.capacity(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryRule, RefusedList, ::testing::ValuesIn(RefusalCases()),
                          [](const ::testing::TestParamInfo<RefusalCase>& info) {
                              return std::string(info.param.label);
