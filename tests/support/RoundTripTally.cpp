@@ -24,16 +24,19 @@ std::map<std::string, Tally>& Tallies() {
     return tallies;
 }
 
+std::string Counted(uint64_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 void PrintTally(const std::string& what, const Tally& tally) {
+    std::string line = "round trips, " + what + ": ";
     if (tally.archives)
-        std::printf("round trips, %s: %llu archives, %llu members, %llu bytes\n", what.c_str(),
-                    static_cast<unsigned long long>(tally.rounds),
-                    static_cast<unsigned long long>(tally.members),
-                    static_cast<unsigned long long>(tally.bytes));
+        line += Counted(tally.rounds, "archive", "archives") + ", " +
+                Counted(tally.members, "member", "members");
     else
-        std::printf("round trips, %s: %llu streams, %llu bytes\n", what.c_str(),
-                    static_cast<unsigned long long>(tally.rounds),
-                    static_cast<unsigned long long>(tally.bytes));
+        line += Counted(tally.rounds, "stream", "streams");
+    line += ", " + Counted(tally.bytes, "byte", "bytes");
+    std::printf("%s\n", line.c_str());
 }
 
 // Prints the figures once every test has run (a program that counted none

@@ -3,6 +3,7 @@
 // bytes (pictures: the same BMP files), and an edited file is what its
 // member delivers afterwards.
 #include "formats/ArchiveKinds.h"
+#include "tests/support/RoundTripTally.h"
 #include "tests/support/SampleData.h"
 #include "tests/tools/ToolRun.h"
 
@@ -94,6 +95,13 @@ TEST_F(ManifestTest, CreateRebuildsWhatExtractListed) {
             SCOPED_TRACE("member " + std::to_string(k));
             EXPECT_EQ(after[k].name, before[k].name);
             EXPECT_EQ(after[k].bytes, before[k].bytes);
+        }
+        if (!HasFailure()) {
+            uint64_t delivered = 0;
+            for (const DeliveredMember& member : after)
+                delivered += member.bytes.size();
+            CountArchiveRoundTrip((std::string(c.kind) + ", rebuilt by the tool").c_str(),
+                                  uint32_t(after.size()), delivered);
         }
     }
 }
