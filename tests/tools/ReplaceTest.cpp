@@ -120,7 +120,7 @@ Bytes WriteCase(const ReplaceCase& c) {
     }
     for (const ArchiveKindInfo& kind : ArchiveKinds)
         if (std::string(kind.name) == c.kind) {
-            ByteBuffer written;
+            ArchiveLayout written;
             WriteProblem problem;
             EXPECT_EQ(kind.write(members.data(), uint32_t(members.size()), written, problem),
                       ResultOk);
