@@ -5,9 +5,12 @@
 #include "formats/Archive.h"
 #include "formats/ArchiveKinds.h"
 #include "tests/support/BmpWriter.h"
+#include "tests/support/ReplacedArchives.h"
 #include "tests/support/SampleData.h"
 #include "tests/tools/ToolRun.h"
+#include "tools/kit/ArchiveReplacement.h"
 #include "tools/kit/PngFile.h"
+#include "tools/kit/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -73,11 +76,17 @@ std::vector<ReplaceCase> Cases() {
                          1,
                          edited,
                          {}});
+    // Kept members longer than one piece of a buffered copy (1 MiB), so that
+    // the copy goes on where each piece ended.
+    Bytes large(size_t(5) << 19);
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = uint8_t(i * 131 + (i >> 9));
     cases.push_back({"Stored",
                      "VAF",
                      "r.vaf",
                      {{"", MemberStorage::Stored, c, {}},
                       {"", MemberStorage::Stored, b, {}},
+                      {"", MemberStorage::Stored, large, {}},
                       {"", MemberStorage::Stored, a, {}}},
                      0,
                      edited,
@@ -144,6 +153,17 @@ std::vector<Bytes> StoredMembers(const std::string& path) {
     return stored;
 }
 
+// What the kit reports, kept for the test to read.
+class HeldReports final : public tool::Reporter {
+public:
+    void Problem(const std::string& text) override { text_ += text + "\n"; }
+    void FileWritten(const std::string&) override {}
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
 class ReplaceTest : public ToolTest {
 protected:
     bool Exists(const std::string& name) const {
@@ -152,44 +172,61 @@ protected:
     }
 };
 
-TEST_F(ReplaceTest, TheNamedMemberChangesAndTheOthersKeepTheirStoredBytes) {
-    for (const ReplaceCase& c : Cases()) {
-        SCOPED_TRACE(c.label + std::string(" ") + c.kind);
-        const std::string path = InRun(c.fileName);
-        TempDir::WriteTo(path, WriteCase(c));
-        const std::vector<DeliveredMember> before = Delivered(path);
-        const std::vector<Bytes> storedBefore = StoredMembers(path);
-        ASSERT_EQ(before.size(), c.members.size());
-        Bytes file = c.newBytes;
-        if (file.empty()) {
-            ASSERT_EQ(tool::EncodePng(c.newImage, file), tool::PngResult::Ok);
-        }
-        TempDir::WriteTo(InRun("new.file"), file);
+// The tool as a user runs it (on Linux the kept members go through the
+// system's copy between files), and the kit in this process with the kept
+// members through its bounded buffer, the copy of systems that offer none.
+enum class ReplaceWay { Tool, BufferedCopy };
 
-        ToolRun run = Run({"replace", c.fileName, before[c.replaced].name + "=new.file"});
-        ASSERT_EQ(run.status, 0) << run.err;
-        const std::vector<DeliveredMember> after = Delivered(path);
-        const std::vector<Bytes> storedAfter = StoredMembers(path);
-        ASSERT_EQ(after.size(), before.size());
-        for (uint32_t k = 0; k < after.size(); ++k) {
-            SCOPED_TRACE("member " + std::to_string(k));
-            const bool drawnOnReplaced = c.members[k].base == c.replaced;
-            if (k == c.replaced) {
-                if (c.newBytes.empty())
-                    ExpectPixels(after[k].bytes, c.newImage);
-                else
-                    EXPECT_EQ(after[k].bytes, std::string(file.begin(), file.end()));
+TEST_F(ReplaceTest, TheNamedMemberChangesAndTheOthersKeepTheirStoredBytes) {
+    for (const ReplaceWay way : {ReplaceWay::Tool, ReplaceWay::BufferedCopy})
+        for (const ReplaceCase& c : Cases()) {
+            SCOPED_TRACE(c.label + std::string(" ") + c.kind +
+                         (way == ReplaceWay::Tool ? " by the tool" : " through the buffer"));
+            const std::string path = InRun(c.fileName);
+            TempDir::WriteTo(path, WriteCase(c));
+            const std::vector<DeliveredMember> before = Delivered(path);
+            const std::vector<Bytes> storedBefore = StoredMembers(path);
+            ASSERT_EQ(before.size(), c.members.size());
+            Bytes file = c.newBytes;
+            if (file.empty()) {
+                ASSERT_EQ(tool::EncodePng(c.newImage, file), tool::PngResult::Ok);
+            }
+            TempDir::WriteTo(InRun("new.file"), file);
+
+            if (way == ReplaceWay::Tool) {
+                ToolRun run = Run({"replace", c.fileName, before[c.replaced].name + "=new.file"});
+                ASSERT_EQ(run.status, 0) << run.err;
             } else {
-                EXPECT_EQ(after[k].bytes, before[k].bytes);
-                if (!drawnOnReplaced) {
-                    EXPECT_EQ(storedAfter[k], storedBefore[k]);
+                tool::ReplaceSettings settings;
+                settings.notes = false;
+                settings.bufferedCopy = true;
+                HeldReports reports;
+                ASSERT_TRUE(tool::ReplaceArchiveMembers(
+                    path, {{before[c.replaced].name, InRun("new.file")}}, settings, reports))
+                    << reports.text();
+            }
+            const std::vector<DeliveredMember> after = Delivered(path);
+            const std::vector<Bytes> storedAfter = StoredMembers(path);
+            ASSERT_EQ(after.size(), before.size());
+            for (uint32_t k = 0; k < after.size(); ++k) {
+                SCOPED_TRACE("member " + std::to_string(k));
+                const bool drawnOnReplaced = c.members[k].base == c.replaced;
+                if (k == c.replaced) {
+                    if (c.newBytes.empty())
+                        ExpectPixels(after[k].bytes, c.newImage);
+                    else
+                        EXPECT_EQ(after[k].bytes, std::string(file.begin(), file.end()));
+                } else {
+                    EXPECT_EQ(after[k].bytes, before[k].bytes);
+                    if (!drawnOnReplaced) {
+                        EXPECT_EQ(storedAfter[k], storedBefore[k]);
+                    }
+                }
+                if (c.members[0].name[0] != '\0') {
+                    EXPECT_EQ(after[k].name, before[k].name);
                 }
             }
-            if (c.members[0].name[0] != '\0') {
-                EXPECT_EQ(after[k].name, before[k].name);
-            }
         }
-    }
 }
 
 TEST_F(ReplaceTest, RefusalsNameTheMemberAndLeaveTheArchiveAsItWas) {
@@ -227,6 +264,56 @@ TEST_F(ReplaceTest, RefusalsNameTheMemberAndLeaveTheArchiveAsItWas) {
         EXPECT_EQ(FileText(InRun(packed.fileName)), binBefore);
         EXPECT_EQ(FileText(InRun(pictures.fileName)), datBefore);
     }
+}
+
+// Kept bytes are refused, and the old archive left as it is, when they pass
+// its end or when it changes (rewritten in place, the same size, a later
+// write time) before they are copied or while they are, before the new file
+// would take its name: no mix of old and new bytes, nothing left behind.
+TEST_F(ReplaceTest, KeptBytesOfAnArchiveThatEndsOrChangesAreRefused) {
+    enum class Change { None, BeforeTheCopy, WhileCopying };
+    struct Case {
+        const char* label;
+        uint32_t pastEnd; // bytes the kept range asks for beyond the file
+        Change change;
+        const char* said;
+    } cases[] = {
+        {"a range one byte past the end", 1, Change::None, "pass the end of"},
+        {"changed before the copy", 0, Change::BeforeTheCopy, "changed while"},
+        {"changed while copying", 0, Change::WhileCopying, "changed while"},
+    };
+    const Bytes original = WriteCase(Cases()[0]);
+    Bytes later = original;
+    later.back() ^= 0x5A;
+    const std::string path = InRun("kept.bin");
+    for (const bool buffered : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (buffered ? " through the buffer" : ""));
+            TempDir::WriteTo(path, original);
+            quorlend::Archive archive;
+            ASSERT_EQ(archive.Open(path.c_str()), ResultOk);
+            ArchiveLayout layout;
+            ASSERT_TRUE(layout.Start(16));
+            ASSERT_TRUE(layout.AppendSourceRange(8, uint32_t(original.size()) - 8 + c.pastEnd));
+            uint32_t asked = 0;
+            tool::LayoutSource source;
+            source.path = path;
+            source.buffered = buffered;
+            source.unchanged = [&] {
+                ++asked;
+                if ((c.change == Change::BeforeTheCopy && asked == 1) ||
+                    (c.change == Change::WhileCopying && asked == 2))
+                    RewriteLater(path, later);
+                return archive.StillAsListed();
+            };
+            std::string why;
+            EXPECT_FALSE(tool::WriteLaidOutFile(path, layout, &source, why));
+            EXPECT_NE(why.find(c.said), std::string::npos) << why;
+            EXPECT_EQ(FileText(path), c.change == Change::None
+                                          ? std::string(original.begin(), original.end())
+                                          : std::string(later.begin(), later.end()));
+            EXPECT_EQ(TreeUnder(InRun()).size(), 1u) << "a temporary file left behind";
+        }
 }
 
 TEST_F(ReplaceTest, OutputElsewhereLeavesTheArchiveAlone) {
