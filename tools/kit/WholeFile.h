@@ -21,10 +21,11 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
 // The file a layout's source ranges are copied from.
 struct LayoutSource {
     std::string path;
-    // Whether the file at path is still the one the ranges were taken from:
-    // asked before the first copy and again just before the new file takes
-    // its name, so that a source changed meanwhile fails the write rather
-    // than give a file of old and new bytes.
+    // Whether the file at path is still the one the ranges were taken from
+    // (required for a layout with ranges): asked before the first copy and
+    // again just before the new file takes its name, so that a source
+    // changed meanwhile fails the write rather than give a file of old and
+    // new bytes.
     std::function<bool()> unchanged;
     // Linux: the ranges through a bounded buffer, not the system's copy
     // between files (which falls back to the buffer by itself where it is
