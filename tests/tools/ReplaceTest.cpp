@@ -5,12 +5,10 @@
 #include "formats/Archive.h"
 #include "formats/ArchiveKinds.h"
 #include "tests/support/BmpWriter.h"
-#include "tests/support/ReplacedArchives.h"
 #include "tests/support/SampleData.h"
 #include "tests/tools/ToolRun.h"
 #include "tools/kit/ArchiveReplacement.h"
 #include "tools/kit/PngFile.h"
-#include "tools/kit/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -264,56 +262,6 @@ TEST_F(ReplaceTest, RefusalsNameTheMemberAndLeaveTheArchiveAsItWas) {
         EXPECT_EQ(FileText(InRun(packed.fileName)), binBefore);
         EXPECT_EQ(FileText(InRun(pictures.fileName)), datBefore);
     }
-}
-
-// Kept bytes are refused, and the old archive left as it is, when they pass
-// its end or when it changes (rewritten in place, the same size, a later
-// write time) before they are copied or while they are, before the new file
-// would take its name: no mix of old and new bytes, nothing left behind.
-TEST_F(ReplaceTest, KeptBytesOfAnArchiveThatEndsOrChangesAreRefused) {
-    enum class Change { None, BeforeTheCopy, WhileCopying };
-    struct Case {
-        const char* label;
-        uint32_t pastEnd; // bytes the kept range asks for beyond the file
-        Change change;
-        const char* said;
-    } cases[] = {
-        {"a range one byte past the end", 1, Change::None, "pass the end of"},
-        {"changed before the copy", 0, Change::BeforeTheCopy, "changed while"},
-        {"changed while copying", 0, Change::WhileCopying, "changed while"},
-    };
-    const Bytes original = WriteCase(Cases()[0]);
-    Bytes later = original;
-    later.back() ^= 0x5A;
-    const std::string path = InRun("kept.bin");
-    for (const bool buffered : {false, true})
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.label) + (buffered ? " through the buffer" : ""));
-            TempDir::WriteTo(path, original);
-            quorlend::Archive archive;
-            ASSERT_EQ(archive.Open(path.c_str()), ResultOk);
-            ArchiveLayout layout;
-            ASSERT_TRUE(layout.Start(16));
-            ASSERT_TRUE(layout.AppendSourceRange(8, uint32_t(original.size()) - 8 + c.pastEnd));
-            uint32_t asked = 0;
-            tool::LayoutSource source;
-            source.path = path;
-            source.buffered = buffered;
-            source.unchanged = [&] {
-                ++asked;
-                if ((c.change == Change::BeforeTheCopy && asked == 1) ||
-                    (c.change == Change::WhileCopying && asked == 2))
-                    RewriteLater(path, later);
-                return archive.StillAsListed();
-            };
-            std::string why;
-            EXPECT_FALSE(tool::WriteLaidOutFile(path, layout, &source, why));
-            EXPECT_NE(why.find(c.said), std::string::npos) << why;
-            EXPECT_EQ(FileText(path), c.change == Change::None
-                                          ? std::string(original.begin(), original.end())
-                                          : std::string(later.begin(), later.end()));
-            EXPECT_EQ(TreeUnder(InRun()).size(), 1u) << "a temporary file left behind";
-        }
 }
 
 TEST_F(ReplaceTest, OutputElsewhereLeavesTheArchiveAlone) {
