@@ -79,7 +79,7 @@ void WriteSet(benchmark::State& state, ArchiveWriterFn write, const MemberSet& s
               uint32_t memberBytes) {
     const uint32_t count = uint32_t(set.members.size());
     for (auto _ : state) {
-        ByteBuffer archive;
+        ArchiveLayout archive;
         WriteProblem problem;
         if (write(set.members.data(), count, archive, problem) != ResultOk) {
             state.SkipWithError(WriteFaultText(problem.fault));

@@ -14,9 +14,14 @@ Result RefuseMember(WriteProblem& problem, uint32_t member, WriteFault fault);
 // The header form a kind's reader reads right for decodedSize bytes.
 using LzwFormChoice = LzwHeaderForm (*)(uint32_t decodedSize);
 
+// Appends the bytes of a Stored member (given, or its range of the source)
+// to `archive`; TooLarge past 4 GiB - 1.
+Result AppendStoredMember(const ArchiveMember& member, uint32_t index, ArchiveLayout& archive,
+                          WriteProblem& problem);
+
 // Zero bytes at the end so that every member starts at least `headBytes`
 // before it: readers that read a member's head whole, whatever its size.
-Result PadForHeads(ByteBuffer& archive, uint32_t lastOffset, uint32_t headBytes,
+Result PadForHeads(ArchiveLayout& archive, uint32_t lastOffset, uint32_t headBytes,
                    WriteProblem& problem);
 
 // Whether a member may be stored so by a kind that packs its members with
@@ -49,17 +54,17 @@ struct PackedDirectory {
 // anything else is refused (DiffLargerThanBmp).
 Result AppendPackedMember(const ArchiveMember& member, uint32_t index,
                           const PackedDirectory& directory, LzwEncoder& encoder,
-                          ByteBuffer& scratch, ByteBuffer& archive, WriteProblem& problem);
+                          ByteBuffer& scratch, ArchiveLayout& archive, WriteProblem& problem);
 
 // Starts `archive` with the head and the table of records (zeros, for the
 // caller to fill the head), packs every member behind them, fills each
 // record and pads the file for the readers' heads.
 Result WritePackedMembers(const ArchiveMember* members, uint32_t count,
-                          const PackedDirectory& directory, ByteBuffer& archive,
+                          const PackedDirectory& directory, ArchiveLayout& archive,
                           WriteProblem& problem);
 
 // Starts `archive` with headSize zero bytes (the head and directory, filled
 // in once the members' places are known).
-Result StartArchive(ByteBuffer& archive, uint64_t headSize, WriteProblem& problem);
+Result StartArchive(ArchiveLayout& archive, uint64_t headSize, WriteProblem& problem);
 
 } // namespace quorlend

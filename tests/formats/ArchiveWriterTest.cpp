@@ -248,7 +248,7 @@ protected:
 TEST_P(WrittenArchive, DeliversEveryMemberAsMade) {
     const ArchiveCase& c = GetParam();
     std::vector<ArchiveMember> members = Describe(c.members);
-    ByteBuffer written;
+    ArchiveLayout written;
     WriteProblem problem;
     ASSERT_EQ(c.write(members.data(), uint32_t(members.size()), written, problem), ResultOk)
         << "member " << problem.member << ": " << WriteFaultText(problem.fault);
@@ -409,7 +409,7 @@ class RefusedList : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(RefusedList, NamesTheMemberAndTheRule) {
     const RefusalCase& c = GetParam();
     std::vector<ArchiveMember> members = Describe(c.members);
-    ByteBuffer written;
+    ArchiveLayout written;
     WriteProblem problem;
     EXPECT_EQ(c.write(members.data(), uint32_t(members.size()), written, problem),
               ResultUnknownFormat);
@@ -426,12 +426,12 @@ TEST(VafWriter, RefusesAListPastFourGibBeforeLayingItOut) {
         member.bytes = few.data(); // never read: the sizes below claim far more
         member.size = 0x60000000;
     }
-    ByteBuffer written;
+    ArchiveLayout written;
     WriteProblem problem;
     EXPECT_EQ(WriteVafArchive(members.data(), 3, written, problem), ResultUnknownFormat);
     EXPECT_EQ(problem.member, 2u);
     EXPECT_EQ(problem.fault, WriteFault::TooLarge);
-    EXPECT_EQ(written.capacity(), 0u);
+    EXPECT_EQ(written.PieceCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRule, RefusedList, ::testing::ValuesIn(RefusalCases()),
