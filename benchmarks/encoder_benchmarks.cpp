@@ -293,8 +293,8 @@ int RunRace(int rounds, const std::string& cpu, const std::string& baseline,
                         Median(times[e]), *std::min_element(times[e].begin(), times[e].end()),
                         *std::max_element(times[e].begin(), times[e].end()),
                         uintmax_t(std::filesystem::file_size(outs[e])));
-        std::printf("%-6s compress / ours: median %.2fx, lowest round %.2fx, highest %.2fx\n",
-                    kind, Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+        std::printf("%-6s compress / ours: median %.2fx, lowest round %.2fx, highest %.2fx\n", kind,
+                    Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
                     *std::max_element(ratios.begin(), ratios.end()));
         if (!baseline.empty()) {
             const bool same = SameFile(outs[0], outs[2]);

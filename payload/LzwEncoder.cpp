@@ -13,6 +13,11 @@ constexpr uint32_t HashSlots = 1u << HashBits;
 static_assert(HashSlots > LzwDictionaryEntries, "a free slot always ends a probe");
 static_assert(LzwDictionaryEntries <= 0x10000, "an entry fits 16 bits");
 
+// A bit a slot, set when the block writes it: 16 KiB, small enough to stay
+// in the first-level cache beside the input.
+constexpr uint32_t OccupiedSize = HashSlots / 8;
+static_assert(HashSlots % 64 == 0, "the bits fill whole words");
+
 // Strings of two bytes are looked up directly: every code's search starts
 // there. 0 marks a string not in the dictionary (no entry is 0).
 constexpr uint32_t FirstLevelPrefixes = 256;
@@ -32,8 +37,9 @@ static_assert(FirstLevelPrefixes * 256 <= DirectPlace, "a direct place fits Plac
 constexpr uint32_t GenerationShift = PlaceBits + 8;
 constexpr uint32_t LastGeneration = (1u << (32 - GenerationShift)) - 1;
 
-inline uint32_t SlotOf(uint32_t place, uint32_t byte) {
-    return ((place << 8 | byte) * 2654435761u) >> (32 - HashBits);
+// The home slot of a string, from its prefix's place << 8 | its last byte.
+inline uint32_t SlotOf(uint32_t placeAndByte) {
+    return (placeAndByte * 2654435761u) >> (32 - HashBits);
 }
 
 // The widest code the encoder writes: entries below 65536 need at most 16
@@ -50,54 +56,59 @@ constexpr uint32_t MostBytesPerCode = MostStepBits / 8 + 8;
 // Codes most significant bit first into reserved room of the output. The
 // unwritten bits sit at the top of a 64-bit word, which is stored whole
 // after every code; the output advances by the bytes completed, so a code
-// costs neither a loop nor a branch. With a sink, the room is one piece,
-// handed to the sink and written again whenever it fills.
-class CodeWriter {
+// costs neither a loop nor a branch. The encoding loop holds these in
+// locals, so that they stay in registers from code to code.
+struct Bits {
+    uint8_t* at;      // the byte the next bits go into
+    uint64_t pending; // only the top `count` bits are unwritten
+    uint32_t count;   // 0..7 between codes
+};
+
+inline void Put(Bits& bits, uint32_t code, uint32_t width) {
+    bits.pending |= uint64_t(code) << (64 - bits.count - width);
+    bits.count += width;
+    const uint64_t p = bits.pending;
+    const uint8_t word[8] = {uint8_t(p >> 56), uint8_t(p >> 48), uint8_t(p >> 40), uint8_t(p >> 32),
+                             uint8_t(p >> 24), uint8_t(p >> 16), uint8_t(p >> 8),  uint8_t(p)};
+    std::memcpy(bits.at, word, sizeof word);
+    // At most 7 + 16 bits are due: the shift stays below 64.
+    bits.at += bits.count >> 3;
+    bits.pending <<= bits.count & ~7u;
+    bits.count &= 7;
+}
+
+// The reserved room the bits go into: the output itself, grown when it
+// fills; with a sink, one piece, handed to the sink and written again
+// whenever it fills.
+class CodeRoom {
 public:
-    CodeWriter(ByteBuffer& out, const LzwSink* sink)
-        : out_(out), sink_(sink), at_(out.data() + out.size()), end_(out.data() + out.capacity()) {}
-    // Room for one step's codes; false when out of memory or the sink
-    // refused a piece (Failure() says which).
-    bool Room() { return uint32_t(end_ - at_) >= MostBytesPerCode || Grow(); }
-    Result Failure() const { return failure_; }
-    void Put(uint32_t code, uint32_t width) {
-        pending_ |= uint64_t(code) << (64 - pendingBits_ - width);
-        pendingBits_ += width;
-        const uint8_t word[8] = {uint8_t(pending_ >> 56), uint8_t(pending_ >> 48),
-                                 uint8_t(pending_ >> 40), uint8_t(pending_ >> 32),
-                                 uint8_t(pending_ >> 24), uint8_t(pending_ >> 16),
-                                 uint8_t(pending_ >> 8),  uint8_t(pending_)};
-        std::memcpy(at_, word, sizeof word);
-        const uint32_t whole = pendingBits_ >> 3;
-        at_ += whole;
-        pending_ <<= whole * 8;
-        pendingBits_ &= 7;
+    CodeRoom(ByteBuffer& out, const LzwSink* sink) : out_(out), sink_(sink) {}
+    uint8_t* Start() const { return out_.data() + out_.size(); }
+    uint8_t* End() const { return out_.data() + out_.capacity(); }
+    // Room for one more step from `at` on: where its bits now go, or null
+    // when out of memory or the sink refused a piece (Failure() says which).
+    uint8_t* Renew(uint8_t* at) {
+        out_.SetSize(uint32_t(at - out_.data()));
+        if (sink_) {
+            // The partial byte stays in the pending bits and is stored
+            // again at the start of the piece.
+            if (!Hand())
+                return nullptr;
+        } else if (!out_.Reserve(MostBytesPerCode)) {
+            failure_ = ResultNoMemory;
+            return nullptr;
+        }
+        return Start();
     }
     // The last partial byte, padded with zero bits (already stored by Put);
     // with a sink, the last piece handed over.
-    bool Finish() {
-        if (pendingBits_)
-            ++at_;
-        out_.SetSize(uint32_t(at_ - out_.data()));
+    bool Finish(const Bits& bits) {
+        out_.SetSize(uint32_t(bits.at + (bits.count ? 1 : 0) - out_.data()));
         return !sink_ || Hand();
     }
+    Result Failure() const { return failure_; }
 
 private:
-    bool Grow() {
-        out_.SetSize(uint32_t(at_ - out_.data()));
-        if (sink_) {
-            // The partial byte stays in pending_ and is stored again at
-            // the start of the piece.
-            if (!Hand())
-                return false;
-        } else if (!out_.Reserve(MostBytesPerCode)) {
-            failure_ = ResultNoMemory;
-            return false;
-        }
-        at_ = out_.data() + out_.size();
-        end_ = out_.data() + out_.capacity();
-        return true;
-    }
     bool Hand() {
         const bool taken =
             out_.size() == 0 || sink_->take(sink_->context, out_.data(), out_.size());
@@ -108,68 +119,9 @@ private:
     }
 
     ByteBuffer& out_;
-    const LzwSink* sink_;      // null: the whole stream stays in out_
-    uint8_t* at_;              // the byte the next bits go into
-    uint8_t* end_;             // the end of the reserved room
-    uint64_t pending_ = 0;     // only the top pendingBits_ bits are unwritten
-    uint32_t pendingBits_ = 0; // 0..7 between calls
+    const LzwSink* sink_; // null: the whole stream stays in out_
     Result failure_ = ResultOk;
 };
-
-// The longest string the dictionary holds from a start: where the walk
-// stopped and where the string extended by the byte there is to be defined.
-struct Match {
-    uint32_t code;   // the string's entry (or byte); a byte at the start
-    uint32_t place;  // the string's place, when it is an entry
-    uint32_t end;    // the first byte past the string; the input's size at its end
-    uint16_t* first; // the extension's place when the string is a byte, else null
-    uint32_t slot;   // the extension's free slot otherwise
-};
-
-struct Tables {
-    uint32_t* slots;
-    uint16_t* codes; // by slot: the code of the entry written there
-    uint16_t* firsts;
-};
-
-// One probe a byte; the probe for the next byte does not wait for this
-// one's read.
-inline void LongestMatch(const uint8_t* data, uint32_t size, const Tables& tables,
-                         uint32_t generation, Match& match) {
-    uint32_t i = match.end;
-    // Every match starts with a byte: its two-byte string is looked up
-    // directly, and the probes after it only ever see entries.
-    if (i == size)
-        return;
-    const uint32_t direct = match.code << 8 | data[i];
-    uint16_t* first = &tables.firsts[direct];
-    if (!*first) {
-        match.first = first;
-        return;
-    }
-    uint32_t place = DirectPlace | direct;
-    const uint32_t tag = generation << GenerationShift;
-    for (++i; i < size; ++i) {
-        const uint32_t key = tag | place << 8 | data[i];
-        // Free slots (another generation's) end the probe; a block defines
-        // fewer entries than there are slots, so one is there.
-        uint32_t slot = SlotOf(place, data[i]);
-        uint32_t word = tables.slots[slot];
-        while (word != key && word >> GenerationShift == generation) {
-            slot = (slot + 1) & (HashSlots - 1);
-            word = tables.slots[slot];
-        }
-        if (word != key) {
-            match.first = nullptr;
-            match.slot = slot;
-            break;
-        }
-        place = slot;
-    }
-    match.code = place < DirectPlace ? tables.codes[place] : *first;
-    match.place = place;
-    match.end = i;
-}
 
 // Room for the output of a member that does not shrink, so that text and
 // pictures are written without a growth; 0 when that passes 4 GiB.
@@ -188,10 +140,12 @@ bool LzwEncoder::TakeTables() {
     if (generation_ != 0)
         return true;
     if (!slots_.Allocate(HashSlots * sizeof(uint32_t), true) ||
-        !codes_.Allocate(HashSlots * sizeof(uint16_t)) || !firsts_.Allocate(FirstLevelSize, true)) {
+        !codes_.Allocate(HashSlots * sizeof(uint16_t)) || !firsts_.Allocate(FirstLevelSize, true) ||
+        !occupied_.Allocate(OccupiedSize)) {
         slots_.Release();
         codes_.Release();
         firsts_.Release();
+        occupied_.Release();
         return false;
     }
     generation_ = 1;
@@ -205,6 +159,7 @@ void LzwEncoder::ClearTables() {
 
 void LzwEncoder::StartBlock() {
     std::memset(firsts_.data(), 0, FirstLevelSize);
+    std::memset(occupied_.data(), 0, OccupiedSize);
     if (generation_ == LastGeneration)
         ClearTables();
     else
@@ -243,71 +198,122 @@ Result LzwEncoder::Write(const uint8_t* data, uint32_t size, const LzwEncoding& 
               : stored.Append(plainHeader, LzwPlainHeaderSize)))
         return ResultNoMemory;
 
-    CodeWriter writer(stored, sink);
-    const Tables tables{reinterpret_cast<uint32_t*>(slots_.data()),
-                        reinterpret_cast<uint16_t*>(codes_.data()),
-                        reinterpret_cast<uint16_t*>(firsts_.data())};
-    const uint32_t resetCode = encoding.resetWith256 ? LzwStopCode : LzwResetCode;
+    CodeRoom room(stored, sink);
+    Bits bits{room.Start(), 0, 0};
+    uint8_t* roomEnd = room.End();
+    auto makeRoom = [&] {
+        if (uint32_t(roomEnd - bits.at) >= MostBytesPerCode)
+            return true;
+        bits.at = room.Renew(bits.at);
+        roomEnd = room.End();
+        return bits.at != nullptr;
+    };
+    uint32_t* const slots = reinterpret_cast<uint32_t*>(slots_.data());
+    uint16_t* const codes = reinterpret_cast<uint16_t*>(codes_.data());
+    uint16_t* const firsts = reinterpret_cast<uint16_t*>(firsts_.data());
+    uint64_t* const occupied = reinterpret_cast<uint64_t*>(occupied_.data());
     // Local copies: the output's bytes could alias the caller's encoding.
-    const uint32_t lastEntry = encoding.lastEntry;
-    const uint32_t codesPerBlock = encoding.codesPerBlock;
+    const uint32_t resetCode = encoding.resetWith256 ? LzwStopCode : LzwResetCode;
+    const bool endMark = encoding.endMark;
+    // A block's codes: it ends once the code that would define past its last
+    // entry is written (the first code defines nothing), or after
+    // codesPerBlock codes.
+    const uint32_t entryCodes = encoding.lastEntry - LzwFirstEntry + 2;
+    const uint32_t blockCodes = encoding.codesPerBlock && encoding.codesPerBlock < entryCodes
+                                    ? encoding.codesPerBlock
+                                    : entryCodes;
 
     uint32_t width = LzwInitialWidth;  // 9..WidestCode
-    uint32_t nextCode = LzwFirstEntry; // LzwFirstEntry..lastEntry + 1
-    uint32_t codesInBlock = 0;
+    uint32_t nextCode = LzwFirstEntry; // below the block's last entry + 1
+    uint32_t codesLeft = blockCodes;   // before the block ends
     auto emit = [&](uint32_t code) {
         while (code >> width) {
-            writer.Put(LzwWidenCode, width);
+            Put(bits, LzwWidenCode, width);
             ++width;
         }
-        writer.Put(code, width);
+        Put(bits, code, width);
     };
 
     StartBlock();
+    uint32_t generation = generation_;
+    uint32_t tag = generation << GenerationShift;
     if (size == 0) {
-        if (!writer.Room())
-            return writer.Failure();
-        writer.Put(LzwStopCode, width);
+        if (!makeRoom())
+            return room.Failure();
+        Put(bits, LzwStopCode, width);
     } else {
-        Match match{data[0], 0, 1, nullptr, 0};
-        for (;;) {
-            LongestMatch(data, size, tables, generation_, match);
-            if (match.end == size)
-                break;
-            if (!writer.Room())
-                return writer.Failure();
-            emit(match.code);
-            ++codesInBlock;
-            const bool blockFull =
-                nextCode > lastEntry || (codesPerBlock && codesInBlock >= codesPerBlock);
-            const uint32_t byte = data[match.end];
-            if (blockFull) {
-                writer.Put(resetCode, width);
+        const uint8_t* at = data + 1;
+        const uint8_t* const end = data + size;
+        uint32_t code = data[0]; // of the string from at[-1]
+        while (at != end) {
+            // The longest string the dictionary holds from the byte `code`:
+            // its two-byte string is looked up directly, and the probes after
+            // it only ever see entries. Each probe's slot and key are known
+            // before the last one's read is back, so the reads overlap.
+            const uint32_t direct = code << 8 | *at;
+            uint16_t* first = &firsts[direct];
+            uint32_t place = 0; // the string's, when it is an entry
+            uint32_t slot = 0;  // the free slot of its extension, when first is null
+            if (const uint32_t entry = *first) {
+                first = nullptr;
+                place = DirectPlace | direct;
+                for (++at; at != end; ++at) {
+                    const uint32_t placeAndByte = place << 8 | *at;
+                    const uint32_t key = tag | placeAndByte;
+                    // Free slots (another generation's) end the probe; a block
+                    // defines fewer entries than there are slots, so one is there.
+                    slot = SlotOf(placeAndByte);
+                    // Most strings not there have a free home slot: its bit
+                    // (in the first-level cache) ends the probe sooner than
+                    // the slot's own word would.
+                    if (!(occupied[slot >> 6] >> (slot & 63) & 1))
+                        break;
+                    uint32_t word = slots[slot];
+                    while (word != key && word >> GenerationShift == generation) {
+                        slot = (slot + 1) & (HashSlots - 1);
+                        word = slots[slot];
+                    }
+                    if (word != key)
+                        break;
+                    place = slot;
+                }
+                code = place < DirectPlace ? codes[place] : entry;
+                if (at == end)
+                    break;
+            }
+            if (!makeRoom())
+                return room.Failure();
+            emit(code);
+            const uint32_t byte = *at;
+            if (--codesLeft == 0) {
+                Put(bits, resetCode, width);
                 StartBlock();
+                generation = generation_;
+                tag = generation << GenerationShift;
                 width = LzwInitialWidth;
                 nextCode = LzwFirstEntry;
-                codesInBlock = 0;
-            } else if (match.first) {
-                *match.first = uint16_t(nextCode++);
+                codesLeft = blockCodes;
+            } else if (first) {
+                *first = uint16_t(nextCode++);
             } else {
-                tables.slots[match.slot] = generation_ << GenerationShift | match.place << 8 | byte;
-                tables.codes[match.slot] = uint16_t(nextCode++);
+                slots[slot] = tag | place << 8 | byte;
+                occupied[slot >> 6] |= uint64_t(1) << (slot & 63);
+                codes[slot] = uint16_t(nextCode++);
             }
-            match.code = byte;
-            ++match.end;
+            code = byte;
+            ++at;
         }
-        const uint32_t current = match.code;
-        if (!writer.Room())
-            return writer.Failure();
-        emit(current);
-        if (encoding.endMark) {
-            writer.Put(LzwStopCode, width);
-            writer.Put(LzwStopCode, LzwInitialWidth);
+        if (!makeRoom())
+            return room.Failure();
+        emit(code);
+        if (endMark) {
+            Put(bits, LzwStopCode, width);
+            Put(bits, LzwStopCode, LzwInitialWidth);
         }
     }
-    if (!writer.Room())
-        return writer.Failure();
-    return writer.Finish() ? ResultOk : writer.Failure();
+    if (!makeRoom())
+        return room.Failure();
+    return room.Finish(bits) ? ResultOk : room.Failure();
 }
 
 Result EncodeLzwMember(const uint8_t* data, uint32_t size, const LzwEncoding& encoding,

@@ -84,6 +84,9 @@ private:
     ScratchBlock slots_;
     // HashSlots x uint16_t: the code of the entry in each slot.
     ScratchBlock codes_;
+    // HashSlots bits: the slots this block has written, cleared at every
+    // block start; a probe whose home slot is free ends on its bit alone.
+    ScratchBlock occupied_;
     // 256 x 256 x uint16_t: the entry of each two-byte string, 0 for none;
     // cleared at every block start.
     ScratchBlock firsts_;
