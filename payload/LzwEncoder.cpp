@@ -8,13 +8,21 @@ namespace {
 // A power of two above the entries a block can define: at the fullest block
 // the table is about a quarter full, so that a probe for a string not there
 // mostly ends at its first slot.
-constexpr uint32_t HashBits = 17;
+constexpr uint32_t HashBits = 18;
 constexpr uint32_t HashSlots = 1u << HashBits;
 static_assert(HashSlots > LzwDictionaryEntries, "a free slot always ends a probe");
 static_assert(LzwDictionaryEntries <= 0x10000, "an entry fits 16 bits");
 
+// A slot: the key (the prefix's place << 8 | the last byte) in 4 bytes and
+// the entry's code in 2, so that the code a match ends on is read from the
+// line its key came from.
+constexpr uint32_t SlotBytes = 6;
+constexpr uint32_t SlotTableSize = HashSlots * SlotBytes;
+
 // A bit a slot, set when the block writes it: 16 KiB, small enough to stay
-// in the first-level cache beside the input.
+// in the first-level cache beside the input. A slot whose bit is clear is
+// free whatever an earlier block left in it, so a new block costs the
+// clearing of these bits, not of the slots.
 constexpr uint32_t OccupiedSize = HashSlots / 8;
 static_assert(HashSlots % 64 == 0, "the bits fill whole words");
 
@@ -32,10 +40,21 @@ constexpr uint32_t FirstLevelSize = FirstLevelPrefixes * 256 * sizeof(uint16_t);
 constexpr uint32_t DirectPlace = HashSlots; // above every slot
 constexpr uint32_t PlaceBits = HashBits + 1;
 static_assert(FirstLevelPrefixes * 256 <= DirectPlace, "a direct place fits PlaceBits");
+static_assert(PlaceBits + 8 <= 32, "a key fits 32 bits");
 
-// A slot: generation << 26 | prefix place << 8 | byte; 0 until written.
-constexpr uint32_t GenerationShift = PlaceBits + 8;
-constexpr uint32_t LastGeneration = (1u << (32 - GenerationShift)) - 1;
+inline bool Occupied(const uint64_t* occupied, uint32_t slot) {
+    return occupied[slot >> 6] >> (slot & 63) & 1;
+}
+inline uint32_t KeyAt(const uint8_t* slots, uint32_t slot) {
+    uint32_t key;
+    std::memcpy(&key, slots + slot * SlotBytes, sizeof key);
+    return key;
+}
+inline uint16_t CodeAt(const uint8_t* slots, uint32_t slot) {
+    uint16_t code;
+    std::memcpy(&code, slots + slot * SlotBytes + 4, sizeof code);
+    return code;
+}
 
 // The home slot of a string, from its prefix's place << 8 | its last byte.
 inline uint32_t SlotOf(uint32_t placeAndByte) {
@@ -59,21 +78,21 @@ constexpr uint32_t MostBytesPerCode = MostStepBits / 8 + 8;
 // costs neither a loop nor a branch. The encoding loop holds these in
 // locals, so that they stay in registers from code to code.
 struct Bits {
-    uint8_t* at;      // the byte the next bits go into
-    uint64_t pending; // only the top `count` bits are unwritten
-    uint32_t count;   // 0..7 between codes
+    uint8_t* at;    // the byte the next bits go into
+    uint64_t last;  // the last bits put, the unwritten `count` of them lowest
+    uint32_t count; // 0..7 between codes
 };
 
 inline void Put(Bits& bits, uint32_t code, uint32_t width) {
-    bits.pending |= uint64_t(code) << (64 - bits.count - width);
+    bits.last = bits.last << width | code;
     bits.count += width;
-    const uint64_t p = bits.pending;
+    // At most 7 + 16 bits are unwritten: the shift stays within 41..63, and
+    // the bits above them (written already) fall out of the word.
+    const uint64_t p = bits.last << (64 - bits.count);
     const uint8_t word[8] = {uint8_t(p >> 56), uint8_t(p >> 48), uint8_t(p >> 40), uint8_t(p >> 32),
                              uint8_t(p >> 24), uint8_t(p >> 16), uint8_t(p >> 8),  uint8_t(p)};
     std::memcpy(bits.at, word, sizeof word);
-    // At most 7 + 16 bits are due: the shift stays below 64.
     bits.at += bits.count >> 3;
-    bits.pending <<= bits.count & ~7u;
     bits.count &= 7;
 }
 
@@ -137,33 +156,22 @@ bool LzwFormCarries(LzwHeaderForm form, uint32_t decodedSize) {
 }
 
 bool LzwEncoder::TakeTables() {
-    if (generation_ != 0)
+    if (slots_.data())
         return true;
-    if (!slots_.Allocate(HashSlots * sizeof(uint32_t), true) ||
-        !codes_.Allocate(HashSlots * sizeof(uint16_t)) || !firsts_.Allocate(FirstLevelSize, true) ||
-        !occupied_.Allocate(OccupiedSize)) {
-        slots_.Release();
-        codes_.Release();
-        firsts_.Release();
+    // The slots need no clearing: a slot is read only once its bit is set.
+    if (!occupied_.Allocate(OccupiedSize) || !firsts_.Allocate(FirstLevelSize) ||
+        !slots_.Allocate(SlotTableSize)) {
         occupied_.Release();
+        firsts_.Release();
+        slots_.Release();
         return false;
     }
-    generation_ = 1;
     return true;
-}
-
-void LzwEncoder::ClearTables() {
-    std::memset(slots_.data(), 0, HashSlots * sizeof(uint32_t));
-    generation_ = 1;
 }
 
 void LzwEncoder::StartBlock() {
     std::memset(firsts_.data(), 0, FirstLevelSize);
     std::memset(occupied_.data(), 0, OccupiedSize);
-    if (generation_ == LastGeneration)
-        ClearTables();
-    else
-        ++generation_;
 }
 
 Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding& encoding,
@@ -208,8 +216,7 @@ Result LzwEncoder::Write(const uint8_t* data, uint32_t size, const LzwEncoding& 
         roomEnd = room.End();
         return bits.at != nullptr;
     };
-    uint32_t* const slots = reinterpret_cast<uint32_t*>(slots_.data());
-    uint16_t* const codes = reinterpret_cast<uint16_t*>(codes_.data());
+    uint8_t* const slots = slots_.data();
     uint16_t* const firsts = reinterpret_cast<uint16_t*>(firsts_.data());
     uint64_t* const occupied = reinterpret_cast<uint64_t*>(occupied_.data());
     // Local copies: the output's bytes could alias the caller's encoding.
@@ -224,19 +231,19 @@ Result LzwEncoder::Write(const uint8_t* data, uint32_t size, const LzwEncoding& 
                                     : entryCodes;
 
     uint32_t width = LzwInitialWidth;  // 9..WidestCode
+    uint32_t widthEnd = 1u << width;   // the first code too wide for it
     uint32_t nextCode = LzwFirstEntry; // below the block's last entry + 1
     uint32_t codesLeft = blockCodes;   // before the block ends
     auto emit = [&](uint32_t code) {
-        while (code >> width) {
+        while (code >= widthEnd) {
             Put(bits, LzwWidenCode, width);
             ++width;
+            widthEnd <<= 1;
         }
         Put(bits, code, width);
     };
 
     StartBlock();
-    uint32_t generation = generation_;
-    uint32_t tag = generation << GenerationShift;
     if (size == 0) {
         if (!makeRoom())
             return room.Failure();
@@ -254,30 +261,24 @@ Result LzwEncoder::Write(const uint8_t* data, uint32_t size, const LzwEncoding& 
             uint16_t* first = &firsts[direct];
             uint32_t place = 0; // the string's, when it is an entry
             uint32_t slot = 0;  // the free slot of its extension, when first is null
+            uint32_t key = 0;   // and the extension's key
             if (const uint32_t entry = *first) {
                 first = nullptr;
                 place = DirectPlace | direct;
                 for (++at; at != end; ++at) {
-                    const uint32_t placeAndByte = place << 8 | *at;
-                    const uint32_t key = tag | placeAndByte;
-                    // Free slots (another generation's) end the probe; a block
-                    // defines fewer entries than there are slots, so one is there.
-                    slot = SlotOf(placeAndByte);
-                    // Most strings not there have a free home slot: its bit
-                    // (in the first-level cache) ends the probe sooner than
-                    // the slot's own word would.
-                    if (!(occupied[slot >> 6] >> (slot & 63) & 1))
-                        break;
-                    uint32_t word = slots[slot];
-                    while (word != key && word >> GenerationShift == generation) {
+                    key = place << 8 | *at;
+                    // A free slot ends the probe (a block defines fewer
+                    // entries than there are slots, so one is there); most
+                    // strings not there have a free home slot, whose bit
+                    // ends the probe before the slot is read.
+                    slot = SlotOf(key);
+                    while (Occupied(occupied, slot) && KeyAt(slots, slot) != key)
                         slot = (slot + 1) & (HashSlots - 1);
-                        word = slots[slot];
-                    }
-                    if (word != key)
+                    if (!Occupied(occupied, slot))
                         break;
                     place = slot;
                 }
-                code = place < DirectPlace ? codes[place] : entry;
+                code = place < DirectPlace ? CodeAt(slots, place) : entry;
                 if (at == end)
                     break;
             }
@@ -288,17 +289,17 @@ Result LzwEncoder::Write(const uint8_t* data, uint32_t size, const LzwEncoding& 
             if (--codesLeft == 0) {
                 Put(bits, resetCode, width);
                 StartBlock();
-                generation = generation_;
-                tag = generation << GenerationShift;
                 width = LzwInitialWidth;
+                widthEnd = 1u << width;
                 nextCode = LzwFirstEntry;
                 codesLeft = blockCodes;
             } else if (first) {
                 *first = uint16_t(nextCode++);
             } else {
-                slots[slot] = tag | place << 8 | byte;
+                const uint16_t entry = uint16_t(nextCode++);
+                std::memcpy(slots + slot * SlotBytes, &key, sizeof key);
+                std::memcpy(slots + slot * SlotBytes + 4, &entry, sizeof entry);
                 occupied[slot >> 6] |= uint64_t(1) << (slot & 63);
-                codes[slot] = uint16_t(nextCode++);
             }
             code = byte;
             ++at;
