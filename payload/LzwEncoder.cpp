@@ -27,9 +27,14 @@ constexpr uint32_t OccupiedSize = HashSlots / 8;
 static_assert(HashSlots % 64 == 0, "the bits fill whole words");
 
 // Strings of two bytes are looked up directly: every code's search starts
-// there. 0 marks a string not in the dictionary (no entry is 0).
+// there; an entry counts once its bit in the pair bits is set.
 constexpr uint32_t FirstLevelPrefixes = 256;
-constexpr uint32_t FirstLevelSize = FirstLevelPrefixes * 256 * sizeof(uint16_t);
+constexpr uint32_t FirstLevelEntries = FirstLevelPrefixes * 256;
+constexpr uint32_t FirstLevelSize = FirstLevelEntries * sizeof(uint16_t);
+// A bit each: the two-byte strings this block has defined, 8 KiB beside the
+// slots' bits; an entry of the direct table is read only once its bit is
+// set, so the table itself is never cleared.
+constexpr uint32_t PairBitsSize = FirstLevelEntries / 8;
 
 // Every entry of a block has a place of its own: its slot, or DirectPlace
 // and its index in the direct table. A longer string is keyed by its
@@ -44,6 +49,9 @@ static_assert(PlaceBits + 8 <= 32, "a key fits 32 bits");
 
 inline bool Occupied(const uint64_t* occupied, uint32_t slot) {
     return occupied[slot >> 6] >> (slot & 63) & 1;
+}
+inline void SetBit(uint64_t* bits, uint32_t index) {
+    bits[index >> 6] |= uint64_t(1) << (index & 63);
 }
 inline uint32_t KeyAt(const uint8_t* slots, uint32_t slot) {
     uint32_t key;
@@ -159,9 +167,10 @@ bool LzwEncoder::TakeTables() {
     if (slots_.data())
         return true;
     // The slots need no clearing: a slot is read only once its bit is set.
-    if (!occupied_.Allocate(OccupiedSize) || !firsts_.Allocate(FirstLevelSize) ||
-        !slots_.Allocate(SlotTableSize)) {
+    if (!occupied_.Allocate(OccupiedSize) || !pairs_.Allocate(PairBitsSize) ||
+        !firsts_.Allocate(FirstLevelSize) || !slots_.Allocate(SlotTableSize)) {
         occupied_.Release();
+        pairs_.Release();
         firsts_.Release();
         slots_.Release();
         return false;
@@ -170,7 +179,7 @@ bool LzwEncoder::TakeTables() {
 }
 
 void LzwEncoder::StartBlock() {
-    std::memset(firsts_.data(), 0, FirstLevelSize);
+    std::memset(pairs_.data(), 0, PairBitsSize);
     std::memset(occupied_.data(), 0, OccupiedSize);
 }
 
@@ -219,6 +228,7 @@ Result LzwEncoder::Write(const uint8_t* data, uint32_t size, const LzwEncoding& 
     uint8_t* const slots = slots_.data();
     uint16_t* const firsts = reinterpret_cast<uint16_t*>(firsts_.data());
     uint64_t* const occupied = reinterpret_cast<uint64_t*>(occupied_.data());
+    uint64_t* const pairs = reinterpret_cast<uint64_t*>(pairs_.data());
     // Local copies: the output's bytes could alias the caller's encoding.
     const uint32_t resetCode = encoding.resetWith256 ? LzwStopCode : LzwResetCode;
     const bool endMark = encoding.endMark;
@@ -258,12 +268,12 @@ Result LzwEncoder::Write(const uint8_t* data, uint32_t size, const LzwEncoding& 
             // it only ever see entries. Each probe's slot and key are known
             // before the last one's read is back, so the reads overlap.
             const uint32_t direct = code << 8 | *at;
-            uint16_t* first = &firsts[direct];
+            bool single = true; // the string is the byte alone
             uint32_t place = 0; // the string's, when it is an entry
             uint32_t slot = 0;  // the free slot of its extension, when first is null
             uint32_t key = 0;   // and the extension's key
-            if (const uint32_t entry = *first) {
-                first = nullptr;
+            if (Occupied(pairs, direct)) {
+                single = false;
                 place = DirectPlace | direct;
                 for (++at; at != end; ++at) {
                     key = place << 8 | *at;
@@ -278,7 +288,7 @@ Result LzwEncoder::Write(const uint8_t* data, uint32_t size, const LzwEncoding& 
                         break;
                     place = slot;
                 }
-                code = place < DirectPlace ? CodeAt(slots, place) : entry;
+                code = place < DirectPlace ? CodeAt(slots, place) : firsts[direct];
                 if (at == end)
                     break;
             }
@@ -293,13 +303,14 @@ Result LzwEncoder::Write(const uint8_t* data, uint32_t size, const LzwEncoding& 
                 widthEnd = 1u << width;
                 nextCode = LzwFirstEntry;
                 codesLeft = blockCodes;
-            } else if (first) {
-                *first = uint16_t(nextCode++);
+            } else if (single) {
+                firsts[direct] = uint16_t(nextCode++);
+                SetBit(pairs, direct);
             } else {
                 const uint16_t entry = uint16_t(nextCode++);
                 std::memcpy(slots + slot * SlotBytes, &key, sizeof key);
                 std::memcpy(slots + slot * SlotBytes + 4, &entry, sizeof entry);
-                occupied[slot >> 6] |= uint64_t(1) << (slot & 63);
+                SetBit(occupied, slot);
             }
             code = byte;
             ++at;

@@ -83,8 +83,10 @@ private:
     // block start; a slot whose bit is clear is free, and a probe whose home
     // slot is free ends on its bit alone.
     ScratchBlock occupied_;
-    // 256 x 256 x uint16_t: the entry of each two-byte string, 0 for none;
-    // cleared at every block start.
+    // 256 x 256 bits: the two-byte strings this block has defined, cleared
+    // at every block start.
+    ScratchBlock pairs_;
+    // 256 x 256 x uint16_t: the entry of each two-byte string whose bit is set.
     ScratchBlock firsts_;
     ByteBuffer piece_; // the room of a stream handed to a sink
 };
