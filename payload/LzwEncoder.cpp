@@ -5,9 +5,11 @@
 namespace quorlend {
 namespace {
 
-// A power of two above the entries a block can define: at the fullest block
-// the table is about a quarter full, so that a probe for a string not there
-// mostly ends at its first slot.
+// A power of two well above the entries a block can define: at the fullest
+// block the table is an eighth full, so that the home slot of a string not
+// there is mostly free and its bit alone ends the probe. (Half as many slots
+// measured slower on image rows, though the table then fits the second-level
+// cache.)
 constexpr uint32_t HashBits = 18;
 constexpr uint32_t HashSlots = 1u << HashBits;
 static_assert(HashSlots > LzwDictionaryEntries, "a free slot always ends a probe");
@@ -19,10 +21,10 @@ static_assert(LzwDictionaryEntries <= 0x10000, "an entry fits 16 bits");
 constexpr uint32_t SlotBytes = 6;
 constexpr uint32_t SlotTableSize = HashSlots * SlotBytes;
 
-// A bit a slot, set when the block writes it: 16 KiB, small enough to stay
-// in the first-level cache beside the input. A slot whose bit is clear is
-// free whatever an earlier block left in it, so a new block costs the
-// clearing of these bits, not of the slots.
+// A bit a slot, set when the block writes it: 32 KiB, small enough to stay
+// mostly in the first-level cache beside the input. A slot whose bit is
+// clear is free whatever an earlier block left in it, so a new block costs
+// the clearing of these bits, not of the slots.
 constexpr uint32_t OccupiedSize = HashSlots / 8;
 static_assert(HashSlots % 64 == 0, "the bits fill whole words");
 
