@@ -22,13 +22,13 @@ SourceTree& Tree() {
 }
 
 // What an open file reads from: a file of the source, or a member made on
-// its first read and held until the file is closed.
+// its first read (and again should the cache drop it meanwhile).
 struct OpenFile {
     int descriptor = -1; // a file of the source
     std::shared_ptr<ArchiveView> view;
     const MemberFile* member = nullptr;
-    std::mutex mutex; // bytes
-    MemberBytes bytes;
+    std::mutex mutex; // held
+    HeldMember held;
 
     ~OpenFile() {
         if (descriptor >= 0)
@@ -205,13 +205,11 @@ int Read(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* i
         const ssize_t count = ::pread(file.descriptor, buffer, size, offset);
         return count < 0 ? -errno : int(count);
     }
-    MemberBytes bytes;
+    MemberBytes bytes; // held for this read only
     {
         std::lock_guard<std::mutex> lock(file.mutex);
-        if (!file.bytes)
-            if (int result = file.view->Make(*file.member, file.bytes); result != 0)
-                return result;
-        bytes = file.bytes;
+        if (int result = file.view->MakeFor(*file.member, file.held, bytes); result != 0)
+            return result;
     }
     if (uint64_t(offset) >= bytes->size)
         return 0;
