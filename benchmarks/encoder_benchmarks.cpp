@@ -2,9 +2,10 @@
 // LZW: lzw_encode_file (the library's encoder as a program) beside
 // ncompress's compress, both as processes on the same file of text and of
 // image rows, writing a file whose size is reported; and the library call
-// alone. SMSSM: lossless encoding beside QOI's encoder on the same pixels,
-// with the sizes of the SMSSM member, the QOI file and a PNG file (libpng,
-// default level) as counters.
+// alone. With --lzw_race, the two processes race instead, round by round
+// (below; scripts/bench-lzw-encode.sh runs it). SMSSM: lossless encoding beside QOI's encoder on
+// the same pixels, with the sizes of the SMSSM member, the QOI file and a PNG file (libpng, default
+// level) as counters.
 #include "benchmarks/BenchInputs.h"
 #include "payload/LzwEncoder.h"
 #include "smssm/SmssmEncoder.h"
