@@ -193,6 +193,7 @@ TEST_F(MountTest, ReadsAtOddOffsetsAndSizesGiveTheBytesThere) {
             ASSERT_EQ(count, ssize_t(expected.size()));
             EXPECT_TRUE(Text(buffer.data(), size_t(count)) == expected);
         }
+        ::close(fd); // an open file would hold the mount after it is unmounted
         // Whole files read in small, odd pieces too.
         int error = 0;
         EXPECT_TRUE(ReadThrough(path, &error, 333) == whole);
