@@ -111,24 +111,42 @@ bool ArchiveView::SizeNeedsMaking(const MemberFile& file) {
 }
 
 int ArchiveView::Make(const MemberFile& file, MemberBytes& bytes) {
+    bool kept = false;
+    return MakeKept(file, bytes, kept);
+}
+
+int ArchiveView::MakeFor(const MemberFile& file, HeldMember& held, MemberBytes& bytes) {
+    if ((bytes = held.Get()))
+        return 0;
+    bool kept = false;
+    if (int result = MakeKept(file, bytes, kept); result != 0)
+        return result;
+    held.Hold(bytes, kept);
+    return 0;
+}
+
+int ArchiveView::MakeKept(const MemberFile& file, MemberBytes& bytes, bool& kept) {
     const MemberKey key{id_, file.entryIndex};
+    kept = true;
     if ((bytes = cache_.Find(key)))
         return 0;
     std::lock_guard<std::mutex> lock(mutex_);
     if ((bytes = cache_.Find(key))) // made while this thread waited
         return 0;
     try {
-        return MakeLocked(file, bytes);
+        return MakeLocked(file, bytes, kept);
     } catch (const std::bad_alloc&) {
         return -ENOMEM;
     }
 }
 
-int ArchiveView::MakeLocked(const MemberFile& file, MemberBytes& bytes) {
-    // The member is made as its listed size (a PNG file's own size is
-    // known only once made: its picture's stands in).
-    cache_.MakeRoom(archive_.entries()[file.entryIndex].info.filesize);
-    std::shared_ptr<MadeMember> made = std::make_shared<MadeMember>();
+int ArchiveView::MakeLocked(const MemberFile& file, MemberBytes& bytes, bool& kept) {
+    // Making holds the stored bytes and the member as its listed size at
+    // once (a PNG file's own size is known only once made: its picture's
+    // stands in).
+    const FileInfo& info = archive_.entries()[file.entryIndex].info;
+    cache_.MakeRoom(uint64_t(info.compsize) + info.filesize);
+    std::unique_ptr<MadeMember> made = std::make_unique<MadeMember>();
     MemberProblem problem = MemberProblem::None;
     const Result result =
         tool::MakeExtractedMember(archive_, file.entryIndex, file.type, settings_.context,
@@ -149,8 +167,8 @@ int ArchiveView::MakeLocked(const MemberFile& file, MemberBytes& bytes) {
     made->size = made->file.size();
     made->bytes = made->size ? made->file.data() : nullptr;
     madeSizes_[file.entryIndex] = made->size;
-    bytes = made;
-    cache_.Keep({id_, file.entryIndex}, bytes);
+    bytes = cache_.Adopt(std::move(made));
+    kept = cache_.Keep({id_, file.entryIndex}, bytes);
     return 0;
 }
 

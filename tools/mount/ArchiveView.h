@@ -61,12 +61,16 @@ public:
     // The member's bytes, from the cache or made now; 0, or -EIO (said once
     // per member in the log) when it cannot be made.
     int Make(const MemberFile& file, MemberBytes& bytes);
+    // The same for a read of an open file, which holds what it was given
+    // last as HeldMember does.
+    int MakeFor(const MemberFile& file, HeldMember& held, MemberBytes& bytes);
 
     const std::string& path() const { return path_; }
     uint32_t memberCount() const { return archive_.entryCount(); }
 
 private:
-    int MakeLocked(const MemberFile& file, MemberBytes& bytes);
+    int MakeKept(const MemberFile& file, MemberBytes& bytes, bool& kept);
+    int MakeLocked(const MemberFile& file, MemberBytes& bytes, bool& kept);
 
     const MemberSettings& settings_;
     MemberCache& cache_;

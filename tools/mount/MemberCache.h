@@ -1,9 +1,12 @@
 #pragma once
 // The members the mount has made, kept for the next reads up to a number of
 // bytes: the least recently used go first. Readers hold their own reference,
-// so a member dropped from the cache stays whole for a read under way.
+// so a member dropped from the cache stays whole for a read under way; such
+// a member still counts against the bound until its last reader lets go,
+// and the cache keeps that much less.
 #include "tools/kit/ExtractedMember.h"
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -31,22 +34,46 @@ struct MemberKey {
     }
 };
 
+// What an open file keeps of its member between reads: the member itself
+// only when the cache does not keep it, so that a file left open holds
+// nothing the cache may want to drop. A dropped member is made again.
+class HeldMember {
+public:
+    MemberBytes Get() const { return strong_ ? strong_ : weak_.lock(); }
+    void Hold(const MemberBytes& bytes, bool kept) {
+        weak_ = bytes;
+        strong_ = kept ? nullptr : bytes;
+    }
+
+private:
+    MemberBytes strong_;
+    std::weak_ptr<const MadeMember> weak_;
+};
+
 class MemberCache {
 public:
-    explicit MemberCache(uint64_t limitBytes) : limit_(limitBytes) {}
+    explicit MemberCache(uint64_t limitBytes);
     MemberCache(const MemberCache&) = delete;
     MemberCache& operator=(const MemberCache&) = delete;
 
+    // The made member as the cache hands it out: its size counts as held
+    // until the last reference is gone, kept or not. Throws bad_alloc.
+    MemberBytes Adopt(std::unique_ptr<MadeMember> made);
+
     // The member when it is kept, now the most recently used; else null.
     MemberBytes Find(const MemberKey& key);
-    // Keeps bytes under key, dropping the least recently used until all fit.
-    // A member larger than the limit is not kept.
-    void Keep(const MemberKey& key, MemberBytes bytes);
-    // Drops the least recently used until bytes more fit: made before a
-    // member is, so that the member being made counts against the limit.
+    // Keeps bytes under key, dropping the least recently used until what is
+    // held fits the limit; whether they are kept. A member larger than the
+    // limit is not kept.
+    bool Keep(const MemberKey& key, MemberBytes bytes);
+    // Drops the least recently used until bytes more fit beside what is
+    // held: made before a member is, so that it counts against the limit.
     void MakeRoom(uint64_t bytes);
 
     uint64_t bytesKept() const;
+    // The bytes of every adopted member still referenced: kept, or dropped
+    // but in a reader's hands.
+    uint64_t bytesHeld() const { return held_->load(); }
     uint64_t limit() const { return limit_; }
 
 private:
@@ -59,6 +86,8 @@ private:
     void DropUntilLocked(uint64_t room);
 
     const uint64_t limit_;
+    // Shared with the members' deleters, which may outlive the cache.
+    const std::shared_ptr<std::atomic<uint64_t>> held_;
     mutable std::mutex mutex_;
     Order order_;
     std::unordered_map<MemberKey, Order::iterator, KeyHash> where_;

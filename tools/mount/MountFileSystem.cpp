@@ -47,13 +47,13 @@ mode_t ShownType(const TreeNode& node) {
 }
 
 // What an open file reads from: a file of the source, or a member made on
-// its first read and held until the file is closed.
+// its first read (and again should the cache drop it meanwhile).
 struct OpenFile {
     int descriptor = -1; // a file of the source
     std::shared_ptr<ArchiveView> view;
     const MemberFile* member = nullptr;
-    std::mutex mutex; // bytes
-    MemberBytes bytes;
+    std::mutex mutex; // held
+    HeldMember held;
 
     ~OpenFile() {
         if (descriptor >= 0)
@@ -372,15 +372,13 @@ void Read(fuse_req_t request, fuse_ino_t, size_t size, off_t offset, fuse_file_i
         fuse_reply_data(request, &source, FUSE_BUF_SPLICE_MOVE);
         return;
     }
-    MemberBytes bytes;
+    MemberBytes bytes; // held until the reply is sent
     {
         std::lock_guard<std::mutex> lock(file.mutex);
-        if (!file.bytes)
-            if (int result = file.view->Make(*file.member, file.bytes); result != 0) {
-                fuse_reply_err(request, -result);
-                return;
-            }
-        bytes = file.bytes;
+        if (int result = file.view->MakeFor(*file.member, file.held, bytes); result != 0) {
+            fuse_reply_err(request, -result);
+            return;
+        }
     }
     if (uint64_t(offset) >= bytes->size) {
         fuse_reply_buf(request, nullptr, 0);
