@@ -305,15 +305,18 @@ INSTANTIATE_TEST_SUITE_P(KernelTimes, MountReplaceTest,
 
 // A listing the kernel keeps is dropped when the source changes below it: an
 // archive replaced or rewritten, a file added or removed, in a folder below
-// the mount's.
-TEST_F(MountTest, AChangeUnderTheSourceShowsThroughAKeptListing) {
+// the mount's. With one folder watched (the mount's own), the one below is
+// not: what comes from it is asked for again at every look.
+class MountChangeTest : public MountTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MountChangeTest, AChangeUnderTheSourceShowsThroughAKeptListing) {
     const ReplacedArchives replaced = MakeReplacedArchives();
     const std::string sub = source_ + "/sub";
     std::filesystem::create_directories(sub);
     const std::string archive = sub + "/game.dat";
     TempDir::WriteTo(archive, replaced.vaf);
     TempDir::WriteTo(sub + "/notes.txt", Bytes{'a', 'b'});
-    MountSession mount(source_, mountPoint_, "");
+    MountSession mount(source_, mountPoint_, GetParam());
     ASSERT_TRUE(mount.ok()) << mount.Messages();
 
     // The tree the mount shows for the source as it is now: the members
@@ -353,6 +356,8 @@ TEST_F(MountTest, AChangeUnderTheSourceShowsThroughAKeptListing) {
             EXPECT_EQ(SizeOf(mountPoint_ + "/" + name), int64_t(bytes.size())) << name;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Watches, MountChangeTest, ::testing::Values("", "watches=1"));
 
 TEST_F(MountTest, ManyArchivesMountWithFewDescriptors) {
     const Bytes bin = MakeSampleBinArchive();

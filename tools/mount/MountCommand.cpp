@@ -46,11 +46,14 @@ constexpr char HelpText[] =
     "  -o attr_timeout=S, entry_timeout=S\n"
     "                      seconds the kernel keeps attributes and names (default:\n"
     "                      until they change under the source)\n"
+    "  -o watches=N        source folders watched for changes at once (default:\n"
+    "                      as many as the system allows); what comes from one not\n"
+    "                      watched is looked up again at every use\n"
     "  other -o options are FUSE's (allow_other, ...)\n";
 
 struct MountOptions {
     TreeSettings tree;
-    KernelTimes times;
+    KernelSettings times;
     bool background = false;
     std::string source;
     bool help = false;
@@ -66,6 +69,7 @@ enum OptionKey {
     KeyBoth,
     KeyAttributeTime,
     KeyEntryTime,
+    KeyWatches,
     KeyHelp
 };
 
@@ -77,6 +81,7 @@ const fuse_opt OptionSpecs[] = {
     FUSE_OPT_KEY("both", KeyBoth),
     FUSE_OPT_KEY("attr_timeout=", KeyAttributeTime),
     FUSE_OPT_KEY("entry_timeout=", KeyEntryTime),
+    FUSE_OPT_KEY("watches=", KeyWatches),
     FUSE_OPT_KEY("-h", KeyHelp),
     FUSE_OPT_KEY("--help", KeyHelp),
     FUSE_OPT_END,
@@ -191,6 +196,12 @@ int TakeOption(void* data, const char* argument, int key, fuse_args*) {
         return 0;
     case KeyBoth:
         options.tree.showArchiveFiles = true;
+        return 0;
+    case KeyWatches:
+        if (!tool::ReadNumber(value, 0, 100000000, number) && options.problem.empty())
+            options.problem = "-o watches takes a number from 0 to 100000000, not '" +
+                              tool::ShownText(value) + "'";
+        options.times.watches = number;
         return 0;
     case KeyAttributeTime:
     case KeyEntryTime:

@@ -428,10 +428,10 @@ const fuse_lowlevel_ops operations = MakeOperations();
 
 } // namespace
 
-MountFileSystem::MountFileSystem(SourceTree& tree, const KernelTimes& times)
+MountFileSystem::MountFileSystem(SourceTree& tree, const KernelSettings& times)
     : tree_(tree), times_(times),
       watch_([this](const std::string& folder, const std::string& name) { Changed(folder, name); },
-             [this] { DropAll(); }) {}
+             [this] { DropAll(); }, times.watches) {}
 
 const fuse_lowlevel_ops& MountFileSystem::Operations() {
     return operations;

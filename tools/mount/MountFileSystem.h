@@ -9,6 +9,7 @@
 #include "tools/mount/SourceTree.h"
 #include "tools/mount/SourceWatch.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,16 +20,18 @@ struct fuse_session;
 
 namespace quorlend::mount {
 
-// How long the kernel keeps names and attributes, in seconds; a value set
-// here is used for every entry, watched or not.
-struct KernelTimes {
-    double entry = -1; // -1: kept until changed (or none when not watched)
+// What the kernel keeps: names and attributes for a number of seconds set
+// here for every entry, watched or not (-1: until they change, or not at all
+// where not watched); source folders watched at most at once.
+struct KernelSettings {
+    double entry = -1;
     double attributes = -1;
+    uint32_t watches = UINT32_MAX;
 };
 
 class MountFileSystem {
 public:
-    MountFileSystem(SourceTree& tree, const KernelTimes& times);
+    MountFileSystem(SourceTree& tree, const KernelSettings& times);
     MountFileSystem(const MountFileSystem&) = delete;
     MountFileSystem& operator=(const MountFileSystem&) = delete;
 
@@ -72,7 +75,7 @@ private:
     void DropAll();
 
     SourceTree& tree_;
-    const KernelTimes times_;
+    const KernelSettings times_;
     fuse_session* session_ = nullptr;
     SourceWatch watch_;
     bool watching_ = false;

@@ -20,8 +20,8 @@ constexpr uint32_t WatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MO
 
 } // namespace
 
-SourceWatch::SourceWatch(Changed changed, Lost lost)
-    : changed_(std::move(changed)), lost_(std::move(lost)) {}
+SourceWatch::SourceWatch(Changed changed, Lost lost, uint32_t limit)
+    : changed_(std::move(changed)), lost_(std::move(lost)), limit_(limit) {}
 
 SourceWatch::~SourceWatch() {
     Stop();
@@ -55,6 +55,8 @@ bool SourceWatch::Watch(const std::string& realPath) {
     if (inotify_ < 0)
         return false;
     std::lock_guard<std::mutex> lock(mutex_);
+    if (watches_.size() >= limit_ && watches_.count(realPath) == 0)
+        return false;
     try {
         const int watch = ::inotify_add_watch(inotify_, realPath.c_str(), WatchedEvents);
         const auto known = watches_.find(realPath);

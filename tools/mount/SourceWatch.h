@@ -23,7 +23,8 @@ public:
     using Changed = std::function<void(const std::string& folder, const std::string& name)>;
     using Lost = std::function<void()>;
 
-    SourceWatch(Changed changed, Lost lost);
+    // At most limit folders are watched at once.
+    SourceWatch(Changed changed, Lost lost, uint32_t limit);
     SourceWatch(const SourceWatch&) = delete;
     SourceWatch& operator=(const SourceWatch&) = delete;
     ~SourceWatch(); // stops the thread, drops every watch
@@ -34,7 +35,7 @@ public:
     // Stops the thread: no change is told after it returns.
     void Stop();
     // Watches the folder at realPath (once for each folder); false when it
-    // cannot be watched.
+    // cannot be watched (the limit or the system's reached).
     bool Watch(const std::string& realPath);
     // Stops watching it.
     void Unwatch(const std::string& realPath);
@@ -46,6 +47,7 @@ private:
 
     const Changed changed_;
     const Lost lost_;
+    const uint32_t limit_;
     int inotify_ = -1;
     int stop_[2] = {-1, -1}; // a pipe: written to stop the thread
     std::thread thread_;
