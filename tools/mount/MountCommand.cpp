@@ -28,7 +28,9 @@ constexpr uint64_t DefaultCacheBytes = 256ull << 20;
 // An index is small next to the members it lists (a few hundred bytes a
 // member); a game folder of a few thousand archives stays indexed whole.
 constexpr uint32_t DefaultIndexedArchives = 4096;
-constexpr uint32_t MmapThresholdBytes = 128u << 10; // the C library's own default
+// Blocks this large or larger are mapped on their own and given back when
+// freed; members of the usual sizes (up to a few megabytes) stay below it.
+constexpr uint32_t MmapThresholdBytes = 32u << 20;
 
 constexpr char HelpText[] =
     "usage: quorlend mount [-f] [-o OPTION[,OPTION...]] ARCHIVE|FOLDER MOUNTPOINT\n"
@@ -323,10 +325,14 @@ int RunMountCommand(int argc, char** argv, int (*usageError)(const std::string& 
     if (!command.opts.mountpoint)
         return usageError("mount needs a mount point");
 
-    // Members of up to megabytes come and go through the cache. The C
-    // library would raise its threshold for mapping blocks of their own
-    // once such a block is freed, and then keep freed members in its heaps
-    // beyond the cache's limit; fixed, each one is given back when it goes.
+    // Members of up to megabytes come and go through the cache. Each one
+    // mapped on its own costs the system's zeroing of every page it touches,
+    // a third of the time a read takes; made in one heap instead, a member
+    // reuses the room of those the cache dropped. One heap for all threads,
+    // so that what it holds stays within what the cache holds at its
+    // fullest (the cache's limit and the members being made), and a fixed
+    // threshold, which the C library would otherwise raise past any size.
+    mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, int(MmapThresholdBytes));
     SourceTree tree(absolute, isArchive, options.tree);
     MountFileSystem fs(tree, options.times);
