@@ -70,6 +70,11 @@ bool SourceWatch::Watch(const std::string& realPath) {
         }
         if (watch < 0)
             return false;
+        // The same folder known under another path (moved there): its
+        // changes are this path's now, and leaving that path ends no watch.
+        const auto moved = folders_.find(watch);
+        if (moved != folders_.end())
+            watches_.erase(moved->second);
         watches_[realPath] = watch;
         folders_[watch] = realPath;
         return true;
