@@ -52,7 +52,7 @@ void WriteArchive(benchmark::State& state, ArchiveWriterFn write, MemberStorage 
     const uint32_t count = uint32_t(state.range(0));
     const MemberSet set = MakeMembers(count, storage);
     for (auto _ : state) {
-        ByteBuffer archive;
+        ArchiveLayout archive;
         WriteProblem problem;
         if (write(set.members.data(), count, archive, problem) != ResultOk) {
             state.SkipWithError(WriteFaultText(problem.fault));

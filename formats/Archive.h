@@ -52,6 +52,12 @@ public:
     Result Extract(uint32_t entryIndex, const DecodingContext& context, MovableBlock& block,
                    DiffPaintMask& paintMask, MemberProblem* problem = nullptr);
 
+    // Whether the file at path is still the one the listing was read from
+    // (the identity rule of common/IndexedFile.h): false once it has been
+    // replaced or rewritten, also when an extraction has indexed it again
+    // since, and when it cannot be queried. One query, no read.
+    bool StillAsListed() const { return !reindexed_ && indexedFile_.StillAt(path()); }
+
     // What member entryIndex holds, from its first bytes alone, with the same
     // check of the file as Extract. On failure *problem, when given, says why
     // (CannotRead, PastEnd or ArchiveChanged).

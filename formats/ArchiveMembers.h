@@ -4,8 +4,8 @@
 // the whole list against the format's rules before they lay out a byte, so
 // a refused list leaves nothing behind and an accepted one reads back,
 // member for member, to what it was made from.
-#include "common/ByteBuffer.h"
 #include "common/Result.h"
+#include "formats/ArchiveLayout.h"
 
 #include <cstdint>
 
@@ -35,6 +35,11 @@ struct ArchiveMember {
     MemberStorage storage = MemberStorage::Stored;
     const uint8_t* bytes = nullptr; // Stored and Packed
     uint32_t size = 0;
+    // Stored: instead of bytes, the size bytes at sourceOffset of the file
+    // the layout's ranges come from (a kept member of an old archive). The
+    // writer places them without reading them.
+    bool inSource = false;
+    uint32_t sourceOffset = 0;
     PictureSource picture; // Diff, SmssmFull, SmssmDifference
     // SMSSM: the member this one is drawn on (SmssmDifference: required; a
     // Stored picture keeps its link through it), NoBaseMember for none.
@@ -66,10 +71,10 @@ struct WriteProblem {
 const char* WriteFaultText(WriteFault fault);
 
 // Every kind's writer: lays the archive of members[0..count) out in
-// `archive` (cleared first). ResultOk, or ResultUnknownFormat (a rule of the
+// `archive` (started anew). ResultOk, or ResultUnknownFormat (a rule of the
 // format refuses the list) or ResultNoMemory, with `problem` saying which
 // member and why; on failure `archive` holds nothing meant to be kept.
 using ArchiveWriterFn = Result (*)(const ArchiveMember* members, uint32_t count,
-                                   ByteBuffer& archive, WriteProblem& problem);
+                                   ArchiveLayout& archive, WriteProblem& problem);
 
 } // namespace quorlend

@@ -23,7 +23,7 @@ void FillBinRecord(const ArchiveMember& member, uint32_t offset, uint32_t size, 
 
 } // namespace
 
-Result WriteBinArchive(const ArchiveMember* members, uint32_t count, ByteBuffer& archive,
+Result WriteBinArchive(const ArchiveMember* members, uint32_t count, ArchiveLayout& archive,
                        WriteProblem& problem) {
     if (count == 0)
         return RefuseMember(problem, NoBaseMember, WriteFault::NoMembers);

@@ -10,7 +10,7 @@
 
 namespace quorlend {
 
-Result WriteBinArchive(const ArchiveMember* members, uint32_t count, ByteBuffer& archive,
+Result WriteBinArchive(const ArchiveMember* members, uint32_t count, ArchiveLayout& archive,
                        WriteProblem& problem);
 
 } // namespace quorlend

@@ -46,7 +46,7 @@ const char* WriteFaultText(WriteFault fault) {
 
 namespace {
 
-Result AppendOrRefuse(ByteBuffer& archive, const uint8_t* bytes, uint32_t size, uint32_t index,
+Result AppendOrRefuse(ArchiveLayout& archive, const uint8_t* bytes, uint32_t size, uint32_t index,
                       WriteProblem& problem) {
     if (uint64_t(archive.size()) + size > 0xFFFFFFFFu)
         return RefuseMember(problem, index, WriteFault::TooLarge);
@@ -57,8 +57,19 @@ Result AppendOrRefuse(ByteBuffer& archive, const uint8_t* bytes, uint32_t size, 
 
 } // namespace
 
+Result AppendStoredMember(const ArchiveMember& member, uint32_t index, ArchiveLayout& archive,
+                          WriteProblem& problem) {
+    if (!member.inSource)
+        return AppendOrRefuse(archive, member.bytes, member.size, index, problem);
+    if (uint64_t(archive.size()) + member.size > 0xFFFFFFFFu)
+        return RefuseMember(problem, index, WriteFault::TooLarge);
+    if (!archive.AppendSourceRange(member.sourceOffset, member.size))
+        return RefuseMember(problem, index, WriteFault::NoMemory);
+    return ResultOk;
+}
+
 Result AppendPackedMember(const ArchiveMember& member, uint32_t index, LzwFormChoice choose,
-                          LzwEncoder& encoder, ByteBuffer& scratch, ByteBuffer& archive,
+                          LzwEncoder& encoder, ByteBuffer& scratch, ArchiveLayout& archive,
                           WriteProblem& problem) {
     const uint8_t* bytes = member.bytes;
     uint32_t size = member.size;
@@ -73,7 +84,7 @@ Result AppendPackedMember(const ArchiveMember& member, uint32_t index, LzwFormCh
         size = scratch.size();
     }
     if (member.storage == MemberStorage::Stored)
-        return AppendOrRefuse(archive, bytes, size, index, problem);
+        return AppendStoredMember(member, index, archive, problem);
     if (size == 0)
         return RefuseMember(problem, index, WriteFault::EmptyMember);
     ByteBuffer stored;
@@ -87,7 +98,7 @@ Result AppendPackedMember(const ArchiveMember& member, uint32_t index, LzwFormCh
     return AppendOrRefuse(archive, stored.data(), stored.size(), index, problem);
 }
 
-Result PadForHeads(ByteBuffer& archive, uint32_t lastOffset, uint32_t headBytes,
+Result PadForHeads(ArchiveLayout& archive, uint32_t lastOffset, uint32_t headBytes,
                    WriteProblem& problem) {
     static const uint8_t zeros[8] = {};
     uint32_t have = archive.size() - lastOffset;
@@ -97,14 +108,13 @@ Result PadForHeads(ByteBuffer& archive, uint32_t lastOffset, uint32_t headBytes,
     return AppendOrRefuse(archive, zeros, missing, NoBaseMember, problem);
 }
 
-Result StartArchive(ByteBuffer& archive, uint64_t headSize, WriteProblem& problem) {
-    archive.Clear();
-    if (headSize > 0xFFFFFFFFu)
+Result StartArchive(ArchiveLayout& archive, uint64_t headSize, WriteProblem& problem) {
+    if (headSize > 0xFFFFFFFFu) {
+        archive.Start(0);
         return RefuseMember(problem, NoBaseMember, WriteFault::TooLarge);
-    if (!archive.Reserve(uint32_t(headSize)))
+    }
+    if (!archive.Start(uint32_t(headSize)))
         return RefuseMember(problem, NoBaseMember, WriteFault::NoMemory);
-    std::memset(archive.data(), 0, size_t(headSize));
-    archive.SetSize(uint32_t(headSize));
     return ResultOk;
 }
 
@@ -118,7 +128,7 @@ bool StoredEmpty(const ArchiveMember& member) {
 }
 
 Result WritePackedMembers(const ArchiveMember* members, uint32_t count,
-                          const PackedDirectory& directory, ByteBuffer& archive,
+                          const PackedDirectory& directory, ArchiveLayout& archive,
                           WriteProblem& problem) {
     Result result =
         StartArchive(archive, directory.start + uint64_t(directory.recordSize) * count, problem);

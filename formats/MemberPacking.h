@@ -14,16 +14,21 @@ Result RefuseMember(WriteProblem& problem, uint32_t member, WriteFault fault);
 // The header form a kind's reader reads right for decodedSize bytes.
 using LzwFormChoice = LzwHeaderForm (*)(uint32_t decodedSize);
 
+// Appends the bytes of a Stored member (given, or its range of the source)
+// to `archive`; TooLarge past 4 GiB - 1.
+Result AppendStoredMember(const ArchiveMember& member, uint32_t index, ArchiveLayout& archive,
+                          WriteProblem& problem);
+
 // Appends member's stored bytes to `archive`: Stored as given, Packed and
 // Diff through `encoder` in the form `choose` picks. Only those three
 // storages; the caller has checked the member may use it.
 Result AppendPackedMember(const ArchiveMember& member, uint32_t index, LzwFormChoice choose,
-                          LzwEncoder& encoder, ByteBuffer& scratch, ByteBuffer& archive,
+                          LzwEncoder& encoder, ByteBuffer& scratch, ArchiveLayout& archive,
                           WriteProblem& problem);
 
 // Zero bytes at the end so that every member starts at least `headBytes`
 // before it: readers that read a member's head whole, whatever its size.
-Result PadForHeads(ByteBuffer& archive, uint32_t lastOffset, uint32_t headBytes,
+Result PadForHeads(ArchiveLayout& archive, uint32_t lastOffset, uint32_t headBytes,
                    WriteProblem& problem);
 
 // Whether a member may be stored so by a kind that packs its members with
@@ -47,11 +52,11 @@ struct PackedDirectory {
 // caller to fill the head), packs every member behind them, fills each
 // record and pads the file for the readers' heads.
 Result WritePackedMembers(const ArchiveMember* members, uint32_t count,
-                          const PackedDirectory& directory, ByteBuffer& archive,
+                          const PackedDirectory& directory, ArchiveLayout& archive,
                           WriteProblem& problem);
 
 // Starts `archive` with headSize zero bytes (the head and directory, filled
 // in once the members' places are known).
-Result StartArchive(ByteBuffer& archive, uint64_t headSize, WriteProblem& problem);
+Result StartArchive(ArchiveLayout& archive, uint64_t headSize, WriteProblem& problem);
 
 } // namespace quorlend

@@ -83,15 +83,10 @@ WriteFault CheckPicture(const ArchiveMember* members, uint32_t count, uint32_t k
 }
 
 Result AppendPicture(const ArchiveMember* members, uint32_t k, ByteBuffer& scratch,
-                     ByteBuffer& archive, WriteProblem& problem) {
+                     ArchiveLayout& archive, WriteProblem& problem) {
     const ArchiveMember& member = members[k];
-    if (member.storage == MemberStorage::Stored) {
-        if (uint64_t(archive.size()) + member.size > 0xFFFFFFFFu)
-            return RefuseMember(problem, k, WriteFault::TooLarge);
-        if (!archive.Append(member.bytes, member.size))
-            return RefuseMember(problem, k, WriteFault::NoMemory);
-        return ResultOk;
-    }
+    if (member.storage == MemberStorage::Stored)
+        return AppendStoredMember(member, k, archive, problem);
     SmssmEncoding encoding;
     encoding.width = uint16_t(member.picture.width);
     encoding.height = uint16_t(member.picture.height);
@@ -123,7 +118,7 @@ Result AppendPicture(const ArchiveMember* members, uint32_t k, ByteBuffer& scrat
 
 } // namespace
 
-Result WriteSmssmArchive(const ArchiveMember* members, uint32_t count, ByteBuffer& archive,
+Result WriteSmssmArchive(const ArchiveMember* members, uint32_t count, ArchiveLayout& archive,
                          WriteProblem& problem) {
     if (count == 0)
         return RefuseMember(problem, NoBaseMember, WriteFault::NoMembers);

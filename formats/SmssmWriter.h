@@ -13,7 +13,7 @@ namespace quorlend {
 // The widest and tallest picture the block grid holds: 255 blocks of 8.
 constexpr uint32_t SmssmLargestSide = 255 * 8;
 
-Result WriteSmssmArchive(const ArchiveMember* members, uint32_t count, ByteBuffer& archive,
+Result WriteSmssmArchive(const ArchiveMember* members, uint32_t count, ArchiveLayout& archive,
                          WriteProblem& problem);
 
 } // namespace quorlend

@@ -11,7 +11,7 @@ constexpr uint32_t VafSignatureBytes = 4;
 
 } // namespace
 
-Result WriteVafArchive(const ArchiveMember* members, uint32_t count, ByteBuffer& archive,
+Result WriteVafArchive(const ArchiveMember* members, uint32_t count, ArchiveLayout& archive,
                        WriteProblem& problem) {
     if (count == 0)
         return RefuseMember(problem, NoBaseMember, WriteFault::NoMembers);

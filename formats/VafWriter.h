@@ -8,7 +8,7 @@
 
 namespace quorlend {
 
-Result WriteVafArchive(const ArchiveMember* members, uint32_t count, ByteBuffer& archive,
+Result WriteVafArchive(const ArchiveMember* members, uint32_t count, ArchiveLayout& archive,
                        WriteProblem& problem);
 
 } // namespace quorlend

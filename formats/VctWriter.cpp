@@ -67,7 +67,7 @@ void FillVctRecord(const ArchiveMember& member, uint32_t offset, uint32_t size, 
 
 } // namespace
 
-Result WriteVctArchive(const ArchiveMember* members, uint32_t count, ByteBuffer& archive,
+Result WriteVctArchive(const ArchiveMember* members, uint32_t count, ArchiveLayout& archive,
                        WriteProblem& problem) {
     if (count == 0)
         return RefuseMember(problem, NoBaseMember, WriteFault::NoMembers);

@@ -18,7 +18,7 @@ namespace quorlend {
 // false when no split does.
 bool SplitVctName(const char* name, uint8_t* fields);
 
-Result WriteVctArchive(const ArchiveMember* members, uint32_t count, ByteBuffer& archive,
+Result WriteVctArchive(const ArchiveMember* members, uint32_t count, ArchiveLayout& archive,
                        WriteProblem& problem);
 
 } // namespace quorlend

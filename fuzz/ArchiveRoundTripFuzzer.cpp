@@ -196,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const MemberMade& m : made)
         members.push_back(m.member);
     {
-        ByteBuffer archive;
+        ArchiveLayout archive;
         WriteProblem problem;
         const Result written =
             row.write(members.data(), uint32_t(members.size()), archive, problem);

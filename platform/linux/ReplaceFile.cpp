@@ -2,29 +2,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <unistd.h>
 
 namespace quorlend::platform {
 namespace {
-
-// Writes bytes[0..size), again after an interrupted or short write. False when
-// a write fails (errno says why) or writes nothing (errno is then 0).
-bool WriteWholeBuffer(int fd, const void* bytes, uint32_t size) {
-    const auto* at = static_cast<const uint8_t*>(bytes);
-    for (uint32_t done = 0; done < size;) {
-        const ssize_t wrote = ::write(fd, at + done, size_t(size - done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote == 0)
-            errno = 0;
-        if (wrote <= 0)
-            return false;
-        done += uint32_t(wrote);
-    }
-    return true;
-}
 
 // The temporary file until it is renamed into place; removed on every other
 // way out, with errno kept for the caller.
@@ -47,10 +33,94 @@ private:
     const char* name_;
 };
 
+class BytesFiller final : public FileFiller {
+public:
+    BytesFiller(const void* bytes, uint32_t size) : bytes_(bytes), size_(size) {}
+    bool Fill(int fd) override { return WriteAll(fd, bytes_, size_); }
+
+private:
+    const void* bytes_;
+    uint32_t size_;
+};
+
+// The buffered copy: pieces of at most BufferedPiece bytes, read at their
+// offsets and written in turn.
+bool CopyThroughBuffer(int outFd, int inFd, uint64_t from, uint64_t size) {
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[BufferedPiece]);
+    if (!buffer) {
+        errno = ENOMEM;
+        return false;
+    }
+    while (size > 0) {
+        const size_t want = size_t(size < BufferedPiece ? size : BufferedPiece);
+        const ssize_t got = ::pread(inFd, buffer.get(), want, off_t(from));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (got == 0)
+                errno = 0; // the file ended first
+            return false;
+        }
+        if (!WriteAll(outFd, buffer.get(), uint32_t(got)))
+            return false;
+        from += uint64_t(got);
+        size -= uint64_t(got);
+    }
+    return true;
+}
+
 } // namespace
+
+bool WriteAll(int fd, const void* bytes, uint32_t size) {
+    const auto* at = static_cast<const uint8_t*>(bytes);
+    for (uint32_t done = 0; done < size;) {
+        const ssize_t wrote = ::write(fd, at + done, size_t(size - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote == 0)
+            errno = 0;
+        if (wrote <= 0)
+            return false;
+        done += uint32_t(wrote);
+    }
+    return true;
+}
+
+bool CopyFileRange(int outFd, int inFd, uint64_t from, uint64_t size, RangeCopy how) {
+    if (from > uint64_t(INT64_MAX) || size > uint64_t(INT64_MAX) - from) {
+        errno = EINVAL;
+        return false;
+    }
+    while (how == RangeCopy::System && size > 0) {
+        off64_t at = off64_t(from);
+        const ssize_t copied = ::copy_file_range(inFd, &at, outFd, nullptr, size_t(size), 0);
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied == 0) {
+            errno = 0; // the file ended first
+            return false;
+        }
+        if (copied < 0) {
+            // Not offered between these files (an older system, another
+            // file system, a file system that cannot): the buffer does it.
+            if (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP ||
+                errno == ENOTSUP || errno == EPERM || errno == ETXTBSY)
+                break;
+            return false;
+        }
+        from += uint64_t(copied);
+        size -= uint64_t(copied);
+    }
+    return CopyThroughBuffer(outFd, inFd, from, size);
+}
 
 bool ReplaceFileAt(int folderFd, const char* name, const void* bytes, uint32_t size,
                    const Replacement& how) {
+    BytesFiller filler(bytes, size);
+    return ReplaceFileWith(folderFd, name, filler, how);
+}
+
+bool ReplaceFileWith(int folderFd, const char* name, FileFiller& filler, const Replacement& how) {
     // Unique in this process; the process id makes it unique among runs that
     // write into the same folder at once.
     static std::atomic<uint32_t> serial{0};
@@ -62,14 +132,15 @@ bool ReplaceFileAt(int folderFd, const char* name, const void* bytes, uint32_t s
     if (fd < 0)
         return false;
     TemporaryFile cleanup(folderFd, temporary);
-    bool complete = WriteWholeBuffer(fd, bytes, size) && (!how.durable || ::fsync(fd) == 0);
+    bool complete = filler.Fill(fd) && (!how.durable || ::fsync(fd) == 0);
     if (!complete) {
         const int saved = errno;
         ::close(fd);
         errno = saved;
         return false;
     }
-    if (::close(fd) != 0 || ::renameat(folderFd, temporary, folderFd, name) != 0)
+    if (::close(fd) != 0 || !filler.Confirm() ||
+        ::renameat(folderFd, temporary, folderFd, name) != 0)
         return false;
     cleanup.Kept();
     // Makes the rename itself durable; the file is complete either way.

@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 
 #include "platform/Wtf8.h"
+#include "platform/win32/FolderFile.h"
 #include "platform/win32/WidePaths.h"
 
 #include <windows.h>
@@ -147,7 +148,30 @@ bool LiteralPathInFolder(const wchar_t* folder, const wchar_t* name, HeapUnits& 
     return true;
 }
 
+namespace {
+
+class BytesFiller final : public FolderFileFiller {
+public:
+    BytesFiller(const void* bytes, uint32_t size) : bytes_(bytes), size_(size) {}
+    bool Fill(HANDLE file) override {
+        DWORD wrote = 0;
+        return size_ == 0 || (WriteFile(file, bytes_, size_, &wrote, nullptr) && wrote == size_);
+    }
+
+private:
+    const void* bytes_;
+    uint32_t size_;
+};
+
+} // namespace
+
 bool WriteFileIntoFolder(const char* folder, const char* name, const void* bytes, uint32_t size) {
+    BytesFiller filler(bytes, size);
+    return WriteFileIntoFolderWith(folder, name, filler, false);
+}
+
+bool WriteFileIntoFolderWith(const char* folder, const char* name, FolderFileFiller& filler,
+                             bool durable) {
     static volatile LONG serial = 0;
     if (!folder || !name || folder[0] == 0)
         return false;
@@ -164,14 +188,17 @@ bool WriteFileIntoFolder(const char* folder, const char* name, const void* bytes
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    DWORD wrote = 0;
-    bool complete = size == 0 || (WriteFile(file, bytes, size, &wrote, nullptr) && wrote == size);
-    complete = CloseHandle(file) && complete;
+    const bool filled = filler.Fill(file) && (!durable || FlushFileBuffers(file));
+    DWORD error = GetLastError();
+    const bool closed = CloseHandle(file);
+    if (!filled)
+        SetLastError(error); // why the filling stopped, not what the close said
+    const bool complete = filled && closed && filler.Confirm();
     const bool written =
         complete && MoveFileExW(temporary.get(), final.get(),
                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!written) {
-        const DWORD error = GetLastError(); // the caller's reason, not the clean-up's
+        error = GetLastError(); // the caller's reason, not the clean-up's
         DeleteFileW(temporary.get());
         SetLastError(error);
     }

@@ -51,7 +51,7 @@ TEST_F(ArchiveLibrary, EveryRowWritesWhatItReads) {
         member.bytes = text;
         member.size = sizeof text;
         member.picture = PictureSource{2, 1, rgba};
-        ByteBuffer written;
+        ArchiveLayout written;
         WriteProblem problem;
         ASSERT_EQ(kind.write(&member, 1, written, problem), ResultOk)
             << WriteFaultText(problem.fault);

@@ -216,7 +216,7 @@ protected:
 TEST_P(WrittenArchive, DeliversEveryMemberAsMade) {
     const ArchiveCase& c = GetParam();
     std::vector<ArchiveMember> members = Describe(c.members);
-    ByteBuffer written;
+    ArchiveLayout written;
     WriteProblem problem;
     ASSERT_EQ(c.write(members.data(), uint32_t(members.size()), written, problem), ResultOk)
         << "member " << problem.member << ": " << WriteFaultText(problem.fault);
@@ -360,7 +360,7 @@ class RefusedList : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(RefusedList, NamesTheMemberAndTheRule) {
     const RefusalCase& c = GetParam();
     std::vector<ArchiveMember> members = Describe(c.members);
-    ByteBuffer written;
+    ArchiveLayout written;
     WriteProblem problem;
     EXPECT_EQ(c.write(members.data(), uint32_t(members.size()), written, problem),
               ResultUnknownFormat);

@@ -50,7 +50,7 @@ Bytes InsertVctItems(Bytes archive, uint8_t itemCount) {
 } // namespace
 
 Bytes WriteArchiveOrStop(ArchiveWriterFn write, const std::vector<ArchiveMember>& members) {
-    ByteBuffer archive;
+    ArchiveLayout archive;
     WriteProblem problem;
     if (write(members.data(), uint32_t(members.size()), archive, problem) != ResultOk) {
         std::fprintf(stderr, "fixture archive refused: member %u: %s\n", unsigned(problem.member),

@@ -76,7 +76,7 @@ TEST_F(ManifestTest, CreateRebuildsWhatExtractListed) {
             if (std::string(row.name) == c.kind)
                 kind = &row;
         ASSERT_NE(kind, nullptr);
-        ByteBuffer written;
+        ArchiveLayout written;
         WriteProblem problem;
         ASSERT_EQ(kind->write(c.members.data(), uint32_t(c.members.size()), written, problem),
                   ResultOk);
@@ -109,7 +109,7 @@ TEST_F(ManifestTest, AnEditedFileIsWhatItsMemberDeliversAfterwards) {
     members[1].name = "B.TXT";
     members[1].bytes = other.data();
     members[1].size = uint32_t(other.size());
-    ByteBuffer written;
+    ArchiveLayout written;
     WriteProblem problem;
     ASSERT_EQ(RowOf<BinKind>().write(members, 2, written, problem), ResultOk);
     TempDir::WriteTo(InRun("e.bin"), Bytes(written.data(), written.data() + written.size()));

@@ -7,6 +7,7 @@
 #include "tests/support/BmpWriter.h"
 #include "tests/support/SampleData.h"
 #include "tests/tools/ToolRun.h"
+#include "tools/kit/ArchiveReplacement.h"
 #include "tools/kit/PngFile.h"
 
 #include <gtest/gtest.h>
@@ -73,11 +74,17 @@ std::vector<ReplaceCase> Cases() {
                          1,
                          edited,
                          {}});
+    // Kept members longer than one piece of a buffered copy (1 MiB), so that
+    // the copy goes on where each piece ended.
+    Bytes large(size_t(5) << 19);
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = uint8_t(i * 131 + (i >> 9));
     cases.push_back({"Stored",
                      "VAF",
                      "r.vaf",
                      {{"", MemberStorage::Stored, c, {}},
                       {"", MemberStorage::Stored, b, {}},
+                      {"", MemberStorage::Stored, large, {}},
                       {"", MemberStorage::Stored, a, {}}},
                      0,
                      edited,
@@ -120,7 +127,7 @@ Bytes WriteCase(const ReplaceCase& c) {
     }
     for (const ArchiveKindInfo& kind : ArchiveKinds)
         if (std::string(kind.name) == c.kind) {
-            ByteBuffer written;
+            ArchiveLayout written;
             WriteProblem problem;
             EXPECT_EQ(kind.write(members.data(), uint32_t(members.size()), written, problem),
                       ResultOk);
@@ -144,6 +151,17 @@ std::vector<Bytes> StoredMembers(const std::string& path) {
     return stored;
 }
 
+// What the kit reports, kept for the test to read.
+class HeldReports final : public tool::Reporter {
+public:
+    void Problem(const std::string& text) override { text_ += text + "\n"; }
+    void FileWritten(const std::string&) override {}
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
 class ReplaceTest : public ToolTest {
 protected:
     bool Exists(const std::string& name) const {
@@ -152,44 +170,61 @@ protected:
     }
 };
 
-TEST_F(ReplaceTest, TheNamedMemberChangesAndTheOthersKeepTheirStoredBytes) {
-    for (const ReplaceCase& c : Cases()) {
-        SCOPED_TRACE(c.label + std::string(" ") + c.kind);
-        const std::string path = InRun(c.fileName);
-        TempDir::WriteTo(path, WriteCase(c));
-        const std::vector<DeliveredMember> before = Delivered(path);
-        const std::vector<Bytes> storedBefore = StoredMembers(path);
-        ASSERT_EQ(before.size(), c.members.size());
-        Bytes file = c.newBytes;
-        if (file.empty()) {
-            ASSERT_EQ(tool::EncodePng(c.newImage, file), tool::PngResult::Ok);
-        }
-        TempDir::WriteTo(InRun("new.file"), file);
+// The tool as a user runs it (on Linux the kept members go through the
+// system's copy between files), and the kit in this process with the kept
+// members through its bounded buffer, the copy of systems that offer none.
+enum class ReplaceWay { Tool, BufferedCopy };
 
-        ToolRun run = Run({"replace", c.fileName, before[c.replaced].name + "=new.file"});
-        ASSERT_EQ(run.status, 0) << run.err;
-        const std::vector<DeliveredMember> after = Delivered(path);
-        const std::vector<Bytes> storedAfter = StoredMembers(path);
-        ASSERT_EQ(after.size(), before.size());
-        for (uint32_t k = 0; k < after.size(); ++k) {
-            SCOPED_TRACE("member " + std::to_string(k));
-            const bool drawnOnReplaced = c.members[k].base == c.replaced;
-            if (k == c.replaced) {
-                if (c.newBytes.empty())
-                    ExpectPixels(after[k].bytes, c.newImage);
-                else
-                    EXPECT_EQ(after[k].bytes, std::string(file.begin(), file.end()));
+TEST_F(ReplaceTest, TheNamedMemberChangesAndTheOthersKeepTheirStoredBytes) {
+    for (const ReplaceWay way : {ReplaceWay::Tool, ReplaceWay::BufferedCopy})
+        for (const ReplaceCase& c : Cases()) {
+            SCOPED_TRACE(c.label + std::string(" ") + c.kind +
+                         (way == ReplaceWay::Tool ? " by the tool" : " through the buffer"));
+            const std::string path = InRun(c.fileName);
+            TempDir::WriteTo(path, WriteCase(c));
+            const std::vector<DeliveredMember> before = Delivered(path);
+            const std::vector<Bytes> storedBefore = StoredMembers(path);
+            ASSERT_EQ(before.size(), c.members.size());
+            Bytes file = c.newBytes;
+            if (file.empty()) {
+                ASSERT_EQ(tool::EncodePng(c.newImage, file), tool::PngResult::Ok);
+            }
+            TempDir::WriteTo(InRun("new.file"), file);
+
+            if (way == ReplaceWay::Tool) {
+                ToolRun run = Run({"replace", c.fileName, before[c.replaced].name + "=new.file"});
+                ASSERT_EQ(run.status, 0) << run.err;
             } else {
-                EXPECT_EQ(after[k].bytes, before[k].bytes);
-                if (!drawnOnReplaced) {
-                    EXPECT_EQ(storedAfter[k], storedBefore[k]);
+                tool::ReplaceSettings settings;
+                settings.notes = false;
+                settings.bufferedCopy = true;
+                HeldReports reports;
+                ASSERT_TRUE(tool::ReplaceArchiveMembers(
+                    path, {{before[c.replaced].name, InRun("new.file")}}, settings, reports))
+                    << reports.text();
+            }
+            const std::vector<DeliveredMember> after = Delivered(path);
+            const std::vector<Bytes> storedAfter = StoredMembers(path);
+            ASSERT_EQ(after.size(), before.size());
+            for (uint32_t k = 0; k < after.size(); ++k) {
+                SCOPED_TRACE("member " + std::to_string(k));
+                const bool drawnOnReplaced = c.members[k].base == c.replaced;
+                if (k == c.replaced) {
+                    if (c.newBytes.empty())
+                        ExpectPixels(after[k].bytes, c.newImage);
+                    else
+                        EXPECT_EQ(after[k].bytes, std::string(file.begin(), file.end()));
+                } else {
+                    EXPECT_EQ(after[k].bytes, before[k].bytes);
+                    if (!drawnOnReplaced) {
+                        EXPECT_EQ(storedAfter[k], storedBefore[k]);
+                    }
+                }
+                if (c.members[0].name[0] != '\0') {
+                    EXPECT_EQ(after[k].name, before[k].name);
                 }
             }
-            if (c.members[0].name[0] != '\0') {
-                EXPECT_EQ(after[k].name, before[k].name);
-            }
         }
-    }
 }
 
 TEST_F(ReplaceTest, RefusalsNameTheMemberAndLeaveTheArchiveAsItWas) {

@@ -46,6 +46,12 @@ std::vector<ArchiveMember> Describe(const std::vector<MemberFile>& files) {
         members[k].picture =
             PictureSource{file.picture.width, file.picture.height, file.picture.rgba.data()};
         members[k].base = file.base;
+        if (file.kept) {
+            members[k].bytes = nullptr;
+            members[k].size = file.keptSize;
+            members[k].inSource = true;
+            members[k].sourceOffset = file.keptOffset;
+        }
     }
     return members;
 }
@@ -114,11 +120,12 @@ bool PrepareMemberFile(const ArchiveKindInfo& kind, MemberFile& file, std::strin
 }
 
 bool WriteMemberFiles(const std::string& output, const ArchiveKindInfo& kind,
-                      const std::vector<MemberFile>& files, bool notes, Reporter& reporter) {
+                      const std::vector<MemberFile>& files, bool notes, Reporter& reporter,
+                      const LayoutSource* source) {
     if (notes && kind.namesMembers)
         WarnOfLookalikes(files, reporter);
     const std::vector<ArchiveMember> members = Describe(files);
-    ByteBuffer archive;
+    ArchiveLayout archive;
     WriteProblem problem;
     if (kind.write(members.data(), uint32_t(members.size()), archive, problem) != ResultOk) {
         const std::string which =
@@ -127,7 +134,7 @@ bool WriteMemberFiles(const std::string& output, const ArchiveKindInfo& kind,
         return false;
     }
     std::string why;
-    if (!WriteWholeFile(output, archive.data(), archive.size(), why)) {
+    if (!WriteLaidOutFile(output, archive, source, why)) {
         reporter.Problem("cannot write " + output + ": " + why);
         return false;
     }

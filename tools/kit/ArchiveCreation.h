@@ -6,6 +6,7 @@
 #include "formats/ArchiveKindInfo.h"
 #include "tools/kit/PictureFiles.h"
 #include "tools/kit/Reporter.h"
+#include "tools/kit/WholeFile.h"
 
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ struct MemberFile {
     RgbaPicture picture;
     MemberStorage storage = MemberStorage::Stored;
     uint32_t base = NoBaseMember;
+    // Stored, kept from an old archive: its stored bytes are keptSize bytes
+    // at keptOffset of the archive the write copies from, not `bytes`.
+    bool kept = false;
+    uint32_t keptOffset = 0;
+    uint32_t keptSize = 0;
 };
 
 // Whether members stored so are given as pictures.
@@ -38,10 +44,13 @@ bool IsPictureStorage(MemberStorage storage);
 bool PrepareMemberFile(const ArchiveKindInfo& kind, MemberFile& file, std::string& why);
 
 // Lays out the archive of files[0..) with the kind's writer and writes it
-// as `output`; every problem goes to the reporter, naming the member. With
-// notes, lookalike names are warned of and a summary closes the run.
+// as `output`, the kept members' bytes copied from `source` (needed when
+// some member is kept); every problem goes to the reporter, naming the
+// member. With notes, lookalike names are warned of and a summary closes
+// the run.
 bool WriteMemberFiles(const std::string& output, const ArchiveKindInfo& kind,
-                      const std::vector<MemberFile>& files, bool notes, Reporter& reporter);
+                      const std::vector<MemberFile>& files, bool notes, Reporter& reporter,
+                      const LayoutSource* source = nullptr);
 
 struct CreateSettings {
     const ArchiveKindInfo* kind = nullptr;

@@ -2,8 +2,10 @@
 
 #include "formats/Archive.h"
 #include "formats/MemberType.h"
+#include "platform/Platform.h"
 #include "tools/kit/ArchiveCreation.h"
 #include "tools/kit/MemberNames.h"
+#include "tools/kit/ToolSystem.h"
 #include "tools/kit/WholeFile.h"
 
 #include <cstring>
@@ -76,12 +78,14 @@ bool ReplaceArchiveMembers(const std::string& archivePath,
         reporter.Problem(archivePath + ": not an archive that can be read");
         return false;
     }
-    std::vector<uint8_t> stored;
-    std::string why;
-    if (!ReadWholeFile(archivePath, stored, why)) {
-        reporter.Problem(archivePath + ": " + why);
+    // The kept members are copied from the file when the new one is
+    // written; their places are checked against its size now, to name them.
+    platform::FileIdentity now;
+    if (!platform::QueryFileIdentity(archivePath.c_str(), now)) {
+        reporter.Problem(archivePath + ": cannot read it: " + LastErrorText());
         return false;
     }
+    std::string why;
     std::vector<uint32_t> replacedBy;
     if (!MatchNames(archive, replacements, replacedBy, reporter))
         return false;
@@ -100,12 +104,13 @@ bool ReplaceArchiveMembers(const std::string& archivePath,
         file.base = !kind.standAlone && drawnOn >= 0 ? uint32_t(drawnOn) : NoBaseMember;
         bool made = true;
         if (replacedBy[k] == NotReplaced) {
-            if (uint64_t(info.position) + info.compsize > stored.size()) {
+            if (uint64_t(info.position) + info.compsize > now.size) {
                 why = "its stored bytes pass the end of the archive";
                 made = false;
             } else {
-                file.bytes.assign(stored.begin() + info.position,
-                                  stored.begin() + info.position + info.compsize);
+                file.kept = true;
+                file.keptOffset = info.position;
+                file.keptSize = info.compsize;
             }
         } else if ((made = ReadWholeFile(replacements[replacedBy[k]].file, file.bytes, why))) {
             const bool picture = LooksLikePicture(file.bytes.data(), file.bytes.size());
@@ -129,6 +134,7 @@ bool ReplaceArchiveMembers(const std::string& archivePath,
         if (replacedBy[k] != NotReplaced || base == NoBaseMember || base >= count ||
             replacedBy[base] == NotReplaced)
             continue;
+        files[k].kept = false;
         if (!DeliveredPicture(archive, k, files[k], why)) {
             reporter.Problem("member " + std::to_string(k + 1) + " (" + files[k].shown +
                              "): " + why);
@@ -139,7 +145,11 @@ bool ReplaceArchiveMembers(const std::string& archivePath,
                              ") was drawn on a replaced picture: stored whole");
     }
     const std::string& output = settings.output.empty() ? archivePath : settings.output;
-    return WriteMemberFiles(output, kind, files, settings.notes, reporter);
+    LayoutSource source;
+    source.path = archivePath;
+    source.unchanged = [&archive] { return archive.StillAsListed(); };
+    source.buffered = settings.bufferedCopy;
+    return WriteMemberFiles(output, kind, files, settings.notes, reporter, &source);
 }
 
 } // namespace quorlend::tool

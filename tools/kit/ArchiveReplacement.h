@@ -1,9 +1,11 @@
 #pragma once
 // Replacing members of an archive: every member not named keeps its stored
-// bytes as they are (copied, not coded again), the named ones are made from
-// their files as the kind stores such a file, and the new archive is written
-// whole under a temporary name and renamed over the old one (or written
-// elsewhere), so that a failed or interrupted run leaves the old one whole.
+// bytes as they are (copied from the old file to the new one, never held
+// whole in memory nor coded again), the named ones are made from their files
+// as the kind stores such a file, and the new archive is written under a
+// temporary name and renamed over the old one (or written elsewhere), so
+// that a failed or interrupted run leaves the old one whole. An old archive
+// that changes while its members are copied fails the run.
 #include "tools/kit/Reporter.h"
 
 #include <string>
@@ -19,6 +21,9 @@ struct MemberReplacement {
 struct ReplaceSettings {
     std::string output; // empty: the archive itself
     bool notes = true;  // warnings and the closing summary
+    // The kept members through a bounded buffer rather than the system's
+    // copy between files (LayoutSource::buffered).
+    bool bufferedCopy = false;
 };
 
 // False, with every problem reported and nothing written, when a name is

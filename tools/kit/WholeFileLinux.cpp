@@ -67,17 +67,102 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     return true;
 }
 
-bool WriteWholeFile(const std::string& path, const uint8_t* bytes, uint32_t size,
-                    std::string& why) {
+namespace {
+
+// The layout's pieces into the temporary file, the source opened for the
+// time of the copy; problem_ says why when the reason is no system error.
+class LayoutFiller final : public platform::FileFiller {
+public:
+    LayoutFiller(const ArchiveLayout& layout, const LayoutSource* source)
+        : layout_(layout), source_(source) {}
+
+    bool Fill(int fd) override {
+        const Descriptor in(source_ != nullptr && !layout_.Whole()
+                                ? ::open(source_->path.c_str(), O_RDONLY | O_CLOEXEC)
+                                : -1);
+        struct stat status;
+        uint64_t sourceSize = 0;
+        if (!layout_.Whole()) {
+            if (source_ == nullptr) {
+                problem_ = "its kept members have no archive to come from";
+                return Stop();
+            }
+            if (in.get() < 0 || ::fstat(in.get(), &status) != 0) {
+                problem_ = "cannot read " + source_->path + ": " + std::strerror(errno);
+                return Stop();
+            }
+            sourceSize = uint64_t(status.st_size);
+            if (!SourceUnchanged())
+                return Stop();
+        }
+        const platform::RangeCopy how = source_ != nullptr && source_->buffered
+                                            ? platform::RangeCopy::Buffered
+                                            : platform::RangeCopy::System;
+        for (uint32_t k = 0; k < layout_.PieceCount(); ++k) {
+            const LayoutPiece piece = layout_.Piece(k);
+            if (piece.bytes != nullptr) {
+                if (!platform::WriteAll(fd, piece.bytes, piece.size))
+                    return false;
+                continue;
+            }
+            if (uint64_t(piece.sourceOffset) + piece.size > sourceSize) {
+                problem_ = RangeText(piece) + " pass the end of " + source_->path + " (" +
+                           std::to_string(sourceSize) + " bytes)";
+                return Stop();
+            }
+            if (!platform::CopyFileRange(fd, in.get(), piece.sourceOffset, piece.size, how)) {
+                problem_ = errno == 0
+                               ? RangeText(piece) + ": " + source_->path + " ended before them"
+                               : "cannot copy " + RangeText(piece) + " of " + source_->path + ": " +
+                                     std::strerror(errno);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool Confirm() override { return layout_.Whole() || SourceUnchanged(); }
+
+    const std::string& problem() const { return problem_; }
+
+private:
+    bool SourceUnchanged() {
+        if (source_->unchanged && source_->unchanged())
+            return true;
+        problem_ = source_->path + " changed while its members were copied";
+        return Stop();
+    }
+    bool Stop() {
+        errno = 0;
+        return false;
+    }
+    static std::string RangeText(const LayoutPiece& piece) {
+        return "the kept bytes at " + std::to_string(piece.sourceOffset) + ".." +
+               std::to_string(uint64_t(piece.sourceOffset) + piece.size);
+    }
+
+    const ArchiveLayout& layout_;
+    const LayoutSource* source_;
+    std::string problem_;
+};
+
+} // namespace
+
+bool WriteLaidOutFile(const std::string& path, const ArchiveLayout& layout,
+                      const LayoutSource* source, std::string& why) {
     const PathParts parts = SplitPath(path);
     const Descriptor folder(::open(parts.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0 || parts.name.empty() || parts.name == "." || parts.name == "..") {
         why = folder.get() < 0 ? std::strerror(errno) : "not a file name";
         return false;
     }
-    if (!platform::ReplaceFileAt(folder.get(), parts.name.c_str(), bytes, size,
-                                 platform::Replacement{0666, true})) {
-        why = errno ? std::strerror(errno) : "nothing written";
+    LayoutFiller filler(layout, source);
+    errno = 0;
+    if (!platform::ReplaceFileWith(folder.get(), parts.name.c_str(), filler,
+                                   platform::Replacement{0666, true})) {
+        why = !filler.problem().empty() ? filler.problem()
+              : errno                   ? std::strerror(errno)
+                                        : "nothing written";
         return false;
     }
     return true;

@@ -1,10 +1,13 @@
 #include "tools/kit/WholeFile.h"
 
 #include "platform/Platform.h"
+#include "platform/win32/FolderFile.h"
 #include "platform/win32/WidePaths.h"
 #include "tools/kit/FileNaming.h"
 #include "tools/kit/ToolSystem.h"
 
+#include <memory>
+#include <new>
 #include <windows.h>
 
 namespace quorlend::tool {
@@ -64,17 +67,143 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     return true;
 }
 
-bool WriteWholeFile(const std::string& path, const uint8_t* bytes, uint32_t size,
-                    std::string& why) {
+namespace {
+
+// Writes count bytes in pieces a DWORD can count.
+bool WriteAllTo(HANDLE file, const uint8_t* bytes, uint32_t count) {
+    while (count > 0) {
+        DWORD wrote = 0;
+        if (!WriteFile(file, bytes, count, &wrote, nullptr))
+            return false;
+        if (wrote == 0) {
+            SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
+        bytes += wrote;
+        count -= wrote;
+    }
+    return true;
+}
+
+// The layout's pieces into the temporary file, the source's ranges read a
+// bounded piece at a time; the source is closed again before the new file
+// takes its name (which may be the source's own). problem_ says why when
+// the reason is no system error.
+class LayoutFiller final : public platform::FolderFileFiller {
+public:
+    static constexpr uint32_t Piece = uint32_t(1) << 20;
+
+    LayoutFiller(const ArchiveLayout& layout, const LayoutSource* source)
+        : layout_(layout), source_(source) {}
+
+    bool Fill(HANDLE out) override {
+        if (layout_.Whole())
+            return CopyPieces(out, INVALID_HANDLE_VALUE, 0, nullptr);
+        if (source_ == nullptr) {
+            problem_ = "its kept members have no archive to come from";
+            return Stop();
+        }
+        platform::WidePath wide(source_->path.c_str());
+        if (!wide.get()) {
+            problem_ = "cannot read " + source_->path + ": the name is no Unicode text";
+            return Stop();
+        }
+        // Shared as ReadWholeFile shares it; a change meanwhile shows in its identity.
+        OpenFile in(CreateFileW(wide.get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        LARGE_INTEGER size;
+        if (!in.ok() || !GetFileSizeEx(in.get(), &size)) {
+            problem_ = "cannot read " + source_->path + ": " + LastErrorText();
+            return Stop();
+        }
+        if (!SourceUnchanged())
+            return Stop();
+        std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[Piece]);
+        if (!buffer) {
+            problem_ = "out of memory";
+            return Stop();
+        }
+        return CopyPieces(out, in.get(), uint64_t(size.QuadPart), buffer.get());
+    }
+
+    bool Confirm() override { return layout_.Whole() || SourceUnchanged(); }
+
+    const std::string& problem() const { return problem_; }
+
+private:
+    bool CopyPieces(HANDLE out, HANDLE in, uint64_t sourceSize, uint8_t* buffer) {
+        for (uint32_t k = 0; k < layout_.PieceCount(); ++k) {
+            const LayoutPiece piece = layout_.Piece(k);
+            if (piece.bytes != nullptr) {
+                if (!WriteAllTo(out, piece.bytes, piece.size))
+                    return false;
+                continue;
+            }
+            if (uint64_t(piece.sourceOffset) + piece.size > sourceSize) {
+                problem_ = RangeText(piece) + " pass the end of " + source_->path + " (" +
+                           std::to_string(sourceSize) + " bytes)";
+                return Stop();
+            }
+            LARGE_INTEGER at;
+            at.QuadPart = LONGLONG(piece.sourceOffset);
+            if (!SetFilePointerEx(in, at, nullptr, FILE_BEGIN))
+                return CopyFailed(piece);
+            for (uint32_t left = piece.size; left > 0;) {
+                DWORD got = 0;
+                if (!ReadFile(in, buffer, left < Piece ? left : Piece, &got, nullptr))
+                    return CopyFailed(piece);
+                if (got == 0) {
+                    problem_ = RangeText(piece) + ": " + source_->path + " ended before them";
+                    return Stop();
+                }
+                if (!WriteAllTo(out, buffer, got))
+                    return false;
+                left -= got;
+            }
+        }
+        return true;
+    }
+    bool CopyFailed(const LayoutPiece& piece) {
+        problem_ =
+            "cannot copy " + RangeText(piece) + " of " + source_->path + ": " + LastErrorText();
+        return Stop();
+    }
+    bool SourceUnchanged() {
+        if (source_->unchanged && source_->unchanged())
+            return true;
+        problem_ = source_->path + " changed while its members were copied";
+        return Stop();
+    }
+    bool Stop() {
+        SetLastError(ERROR_SUCCESS);
+        return false;
+    }
+    static std::string RangeText(const LayoutPiece& piece) {
+        return "the kept bytes at " + std::to_string(piece.sourceOffset) + ".." +
+               std::to_string(uint64_t(piece.sourceOffset) + piece.size);
+    }
+
+    const ArchiveLayout& layout_;
+    const LayoutSource* source_;
+    std::string problem_;
+};
+
+} // namespace
+
+bool WriteLaidOutFile(const std::string& path, const ArchiveLayout& layout,
+                      const LayoutSource* source, std::string& why) {
     const PathParts parts = SplitPath(path);
     if (parts.name.empty() || parts.name == "." || parts.name == "..") {
         why = "not a file name";
         return false;
     }
+    LayoutFiller filler(layout, source);
     SetLastError(ERROR_SUCCESS);
-    if (!platform::WriteFileIntoFolder(parts.folder.c_str(), parts.name.c_str(), bytes, size)) {
-        why = GetLastError() != ERROR_SUCCESS ? LastErrorText()
-                                              : "the path cannot be made a Windows path";
+    if (!platform::WriteFileIntoFolderWith(parts.folder.c_str(), parts.name.c_str(), filler,
+                                           true)) {
+        why = !filler.problem().empty()         ? filler.problem()
+              : GetLastError() != ERROR_SUCCESS ? LastErrorText()
+                                                : "the path cannot be made a Windows path";
         return false;
     }
     return true;
