@@ -311,11 +311,12 @@ class MountChangeTest : public MountTest, public ::testing::WithParamInterface<c
 
 TEST_P(MountChangeTest, AChangeUnderTheSourceShowsThroughAKeptListing) {
     const ReplacedArchives replaced = MakeReplacedArchives();
-    const std::string sub = source_ + "/sub";
-    std::filesystem::create_directories(sub);
-    const std::string archive = sub + "/game.dat";
-    TempDir::WriteTo(archive, replaced.vaf);
-    TempDir::WriteTo(sub + "/notes.txt", Bytes{'a', 'b'});
+    std::string folder = "sub"; // where the archive is, below the source
+    auto sub = [&] { return source_ + "/" + folder; };
+    auto archive = [&] { return sub() + "/game.dat"; };
+    std::filesystem::create_directories(sub());
+    TempDir::WriteTo(archive(), replaced.vaf);
+    TempDir::WriteTo(sub() + "/notes.txt", Bytes{'a', 'b'});
     MountSession mount(source_, mountPoint_, GetParam());
     ASSERT_TRUE(mount.ok()) << mount.Messages();
 
@@ -326,12 +327,12 @@ TEST_P(MountChangeTest, AChangeUnderTheSourceShowsThroughAKeptListing) {
         const std::string out = dir_.PathOf("out");
         std::filesystem::remove_all(out);
         Folder("out");
-        RunQuorlend({"extract", "-q", archive, "-o", out});
+        RunQuorlend({"extract", "-q", archive(), "-o", out});
         for (const auto& [name, bytes] : MembersIn(out))
-            tree["sub/game.dat/" + name] = bytes;
-        for (const std::string& file : FilesUnder(sub))
+            tree[folder + "/game.dat/" + name] = bytes;
+        for (const std::string& file : FilesUnder(sub()))
             if (file != "game.dat")
-                tree["sub/" + file] = ReadPlain(sub + "/" + file);
+                tree[folder + "/" + file] = ReadPlain(sub() + "/" + file);
         return tree;
     };
     struct Change {
@@ -339,10 +340,17 @@ TEST_P(MountChangeTest, AChangeUnderTheSourceShowsThroughAKeptListing) {
         std::function<void()> make;
     };
     const Change changes[] = {
-        {"archive replaced", [&] { ReplaceByRename(archive, replaced.bin); }},
-        {"archive rewritten", [&] { RewriteLater(archive, replaced.otherBin); }},
-        {"file added", [&] { TempDir::WriteTo(sub + "/added.txt", Bytes{'c'}); }},
-        {"file removed", [&] { std::filesystem::remove(sub + "/notes.txt"); }},
+        {"archive replaced", [&] { ReplaceByRename(archive(), replaced.bin); }},
+        {"archive rewritten", [&] { RewriteLater(archive(), replaced.otherBin); }},
+        {"file added", [&] { TempDir::WriteTo(sub() + "/added.txt", Bytes{'c'}); }},
+        {"file removed", [&] { std::filesystem::remove(sub() + "/notes.txt"); }},
+        {"folder moved",
+         [&] {
+             const std::string from = sub();
+             folder = "moved";
+             std::filesystem::rename(from, sub());
+         }},
+        {"archive replaced in the moved folder", [&] { ReplaceByRename(archive(), replaced.vaf); }},
     };
     std::map<std::string, Text> expected = expectedTree();
     ASSERT_TRUE(MembersIn(mountPoint_) == expected);
