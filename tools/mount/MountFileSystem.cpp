@@ -373,12 +373,16 @@ void Read(fuse_req_t request, fuse_ino_t, size_t size, off_t offset, fuse_file_i
         return;
     }
     MemberBytes bytes; // held until the reply is sent
+    int result = 0;
     {
         std::lock_guard<std::mutex> lock(file.mutex);
-        if (int result = file.view->MakeFor(*file.member, file.held, bytes); result != 0) {
-            fuse_reply_err(request, -result);
-            return;
-        }
+        result = file.view->MakeFor(*file.member, file.held, bytes);
+    }
+    // Replied with nothing of the file held: once the reply is out, the
+    // kernel may release the file on another thread.
+    if (result != 0) {
+        fuse_reply_err(request, -result);
+        return;
     }
     if (uint64_t(offset) >= bytes->size) {
         fuse_reply_buf(request, nullptr, 0);
