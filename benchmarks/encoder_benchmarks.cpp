@@ -2,9 +2,10 @@
 // LZW: lzw_encode_file (the library's encoder as a program) beside
 // ncompress's compress, both as processes on the same file of text and of
 // image rows, writing a file whose size is reported; and the library call
-// alone. SMSSM: lossless encoding beside QOI's encoder on the same pixels,
-// with the sizes of the SMSSM member, the QOI file and a PNG file (libpng,
-// default level) as counters.
+// alone. With --lzw_race, the two processes race instead, round by round
+// (below; scripts/bench-lzw-encode.sh runs it). SMSSM: lossless encoding beside QOI's encoder on
+// the same pixels, with the sizes of the SMSSM member, the QOI file and a PNG file (libpng, default
+// level) as counters.
 #include "benchmarks/BenchInputs.h"
 #include "payload/LzwEncoder.h"
 #include "smssm/SmssmEncoder.h"
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,11 +23,15 @@
 #define QOI_IMPLEMENTATION
 #include <qoi.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -203,7 +209,118 @@ BENCHMARK_CAPTURE(BM_QoiEncode, photo, std::string("photo"))->Unit(benchmark::kM
 BENCHMARK_CAPTURE(BM_SmssmLossless, image_rows, std::string("rows"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_QoiEncode, image_rows, std::string("rows"))->Unit(benchmark::kMillisecond);
 
+// --- The process race -------------------------------------------------------
+//
+// encoder_benchmarks --lzw_race=ROUNDS [--lzw_cpu=N] [--lzw_baseline=PROGRAM]
+//                    [--lzw_inputs=DIR]
+// runs lzw_encode_file and compress -c as processes on the same input, one
+// after the other in each round (the order swapped every round), pinned to
+// one core, and prints the median of each and of the per-round ratios. A
+// baseline (another build of lzw_encode_file) runs in the same rounds, and
+// its output must equal ours byte for byte. The inputs are kept in DIR.
+
+namespace {
+
+std::string OptionValue(int argc, char** argv, const std::string& name) {
+    const std::string prefix = "--" + name + "=";
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind(prefix, 0) == 0)
+            return argv[i] + prefix.size();
+    return {};
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    return std::equal(std::istreambuf_iterator<char>(x), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(y), std::istreambuf_iterator<char>());
+}
+
+int RunRace(int rounds, const std::string& cpu, const std::string& baseline,
+            const std::string& keep) {
+    if (!cpu.empty()) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(std::atoi(cpu.c_str()), &set);
+        if (sched_setaffinity(0, sizeof set, &set) != 0) {
+            std::fprintf(stderr, "cannot pin to core %s\n", cpu.c_str());
+            return 1;
+        }
+    }
+    struct Entrant {
+        std::string name;
+        std::vector<std::string> command;
+    };
+    std::vector<Entrant> entrants{{"ours", {ProgramBeside("lzw_encode_file")}},
+                                  {"compress", {"compress", "-c"}}};
+    if (!baseline.empty())
+        entrants.push_back({"baseline", {baseline}});
+    std::printf("%d rounds, 16 MiB inputs, processes%s%s\n", rounds,
+                cpu.empty() ? "" : " pinned to core ", cpu.c_str());
+    std::printf("%-6s %-9s %10s %10s %10s %14s\n", "input", "program", "median ms", "min ms",
+                "max ms", "output bytes");
+    bool identical = true;
+    for (const char* kind : {"text", "image"}) {
+        const std::filesystem::path& in = InputFile(kind);
+        if (!keep.empty())
+            std::filesystem::copy_file(in, std::filesystem::path(keep) / kind,
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::vector<std::vector<double>> times(entrants.size());
+        std::vector<double> ratios; // compress's time over ours, per round
+        std::vector<std::filesystem::path> outs;
+        for (const Entrant& entrant : entrants)
+            outs.push_back(Scratch(std::string(kind) + "-" + entrant.name));
+        for (int round = 0; round < rounds; ++round) {
+            for (size_t k = 0; k < entrants.size(); ++k) {
+                const size_t e = round % 2 ? entrants.size() - 1 - k : k;
+                const auto begin = std::chrono::steady_clock::now();
+                if (!RunProcess(entrants[e].command, in, outs[e])) {
+                    std::fprintf(stderr, "cannot run %s\n", entrants[e].command[0].c_str());
+                    return 1;
+                }
+                const std::chrono::duration<double, std::milli> took =
+                    std::chrono::steady_clock::now() - begin;
+                times[e].push_back(took.count());
+            }
+            ratios.push_back(times[1].back() / times[0].back());
+        }
+        for (size_t e = 0; e < entrants.size(); ++e)
+            std::printf("%-6s %-9s %10.1f %10.1f %10.1f %14ju\n", kind, entrants[e].name.c_str(),
+                        Median(times[e]), *std::min_element(times[e].begin(), times[e].end()),
+                        *std::max_element(times[e].begin(), times[e].end()),
+                        uintmax_t(std::filesystem::file_size(outs[e])));
+        std::printf("%-6s compress / ours: median %.2fx, lowest round %.2fx, highest %.2fx\n", kind,
+                    Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()));
+        if (!baseline.empty()) {
+            const bool same = SameFile(outs[0], outs[2]);
+            identical = identical && same;
+            std::printf("%-6s baseline / ours: median %.2fx; outputs %s\n", kind,
+                        Median(times[2]) / Median(times[0]), same ? "identical" : "DIFFER");
+        }
+        for (const std::filesystem::path& out : outs)
+            std::filesystem::remove(out);
+    }
+    return identical ? 0 : 1;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    const std::string race = OptionValue(argc, argv, "lzw_race");
+    if (!race.empty()) {
+        const int result =
+            RunRace(std::max(1, std::atoi(race.c_str())), OptionValue(argc, argv, "lzw_cpu"),
+                    OptionValue(argc, argv, "lzw_baseline"), OptionValue(argc, argv, "lzw_inputs"));
+        for (const char* kind : {"text", "image"})
+            std::filesystem::remove(InputFile(kind));
+        return result;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

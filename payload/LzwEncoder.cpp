@@ -5,18 +5,38 @@
 namespace quorlend {
 namespace {
 
-// A power of two above the entries a block can define: at the fullest block
-// the table is about a quarter full, so that a probe for a string not there
-// mostly ends at its first slot.
-constexpr uint32_t HashBits = 17;
+// A power of two well above the entries a block can define: at the fullest
+// block the table is an eighth full, so that the home slot of a string not
+// there is mostly free and its bit alone ends the probe. (Half as many slots
+// measured slower on image rows, though the table then fits the second-level
+// cache.)
+constexpr uint32_t HashBits = 18;
 constexpr uint32_t HashSlots = 1u << HashBits;
 static_assert(HashSlots > LzwDictionaryEntries, "a free slot always ends a probe");
 static_assert(LzwDictionaryEntries <= 0x10000, "an entry fits 16 bits");
 
+// A slot: the key (the prefix's place << 8 | the last byte) in 4 bytes and
+// the entry's code in 2, so that the code a match ends on is read from the
+// line its key came from.
+constexpr uint32_t SlotBytes = 6;
+constexpr uint32_t SlotTableSize = HashSlots * SlotBytes;
+
+// A bit a slot, set when the block writes it: 32 KiB, small enough to stay
+// mostly in the first-level cache beside the input. A slot whose bit is
+// clear is free whatever an earlier block left in it, so a new block costs
+// the clearing of these bits, not of the slots.
+constexpr uint32_t OccupiedSize = HashSlots / 8;
+static_assert(HashSlots % 64 == 0, "the bits fill whole words");
+
 // Strings of two bytes are looked up directly: every code's search starts
-// there. 0 marks a string not in the dictionary (no entry is 0).
+// there; an entry counts once its bit in the pair bits is set.
 constexpr uint32_t FirstLevelPrefixes = 256;
-constexpr uint32_t FirstLevelSize = FirstLevelPrefixes * 256 * sizeof(uint16_t);
+constexpr uint32_t FirstLevelEntries = FirstLevelPrefixes * 256;
+constexpr uint32_t FirstLevelSize = FirstLevelEntries * sizeof(uint16_t);
+// A bit each: the two-byte strings this block has defined, 8 KiB beside the
+// slots' bits; an entry of the direct table is read only once its bit is
+// set, so the table itself is never cleared.
+constexpr uint32_t PairBitsSize = FirstLevelEntries / 8;
 
 // Every entry of a block has a place of its own: its slot, or DirectPlace
 // and its index in the direct table. A longer string is keyed by its
@@ -27,13 +47,28 @@ constexpr uint32_t FirstLevelSize = FirstLevelPrefixes * 256 * sizeof(uint16_t);
 constexpr uint32_t DirectPlace = HashSlots; // above every slot
 constexpr uint32_t PlaceBits = HashBits + 1;
 static_assert(FirstLevelPrefixes * 256 <= DirectPlace, "a direct place fits PlaceBits");
+static_assert(PlaceBits + 8 <= 32, "a key fits 32 bits");
 
-// A slot: generation << 26 | prefix place << 8 | byte; 0 until written.
-constexpr uint32_t GenerationShift = PlaceBits + 8;
-constexpr uint32_t LastGeneration = (1u << (32 - GenerationShift)) - 1;
+inline bool Occupied(const uint64_t* occupied, uint32_t slot) {
+    return occupied[slot >> 6] >> (slot & 63) & 1;
+}
+inline void SetBit(uint64_t* bits, uint32_t index) {
+    bits[index >> 6] |= uint64_t(1) << (index & 63);
+}
+inline uint32_t KeyAt(const uint8_t* slots, uint32_t slot) {
+    uint32_t key;
+    std::memcpy(&key, slots + slot * SlotBytes, sizeof key);
+    return key;
+}
+inline uint16_t CodeAt(const uint8_t* slots, uint32_t slot) {
+    uint16_t code;
+    std::memcpy(&code, slots + slot * SlotBytes + 4, sizeof code);
+    return code;
+}
 
-inline uint32_t SlotOf(uint32_t place, uint32_t byte) {
-    return ((place << 8 | byte) * 2654435761u) >> (32 - HashBits);
+// The home slot of a string, from its prefix's place << 8 | its last byte.
+inline uint32_t SlotOf(uint32_t placeAndByte) {
+    return (placeAndByte * 2654435761u) >> (32 - HashBits);
 }
 
 // The widest code the encoder writes: entries below 65536 need at most 16
@@ -50,54 +85,59 @@ constexpr uint32_t MostBytesPerCode = MostStepBits / 8 + 8;
 // Codes most significant bit first into reserved room of the output. The
 // unwritten bits sit at the top of a 64-bit word, which is stored whole
 // after every code; the output advances by the bytes completed, so a code
-// costs neither a loop nor a branch. With a sink, the room is one piece,
-// handed to the sink and written again whenever it fills.
-class CodeWriter {
+// costs neither a loop nor a branch. The encoding loop holds these in
+// locals, so that they stay in registers from code to code.
+struct Bits {
+    uint8_t* at;    // the byte the next bits go into
+    uint64_t last;  // the last bits put, the unwritten `count` of them lowest
+    uint32_t count; // 0..7 between codes
+};
+
+inline void Put(Bits& bits, uint32_t code, uint32_t width) {
+    bits.last = bits.last << width | code;
+    bits.count += width;
+    // At most 7 + 16 bits are unwritten: the shift stays within 41..63, and
+    // the bits above them (written already) fall out of the word.
+    const uint64_t p = bits.last << (64 - bits.count);
+    const uint8_t word[8] = {uint8_t(p >> 56), uint8_t(p >> 48), uint8_t(p >> 40), uint8_t(p >> 32),
+                             uint8_t(p >> 24), uint8_t(p >> 16), uint8_t(p >> 8),  uint8_t(p)};
+    std::memcpy(bits.at, word, sizeof word);
+    bits.at += bits.count >> 3;
+    bits.count &= 7;
+}
+
+// The reserved room the bits go into: the output itself, grown when it
+// fills; with a sink, one piece, handed to the sink and written again
+// whenever it fills.
+class CodeRoom {
 public:
-    CodeWriter(ByteBuffer& out, const LzwSink* sink)
-        : out_(out), sink_(sink), at_(out.data() + out.size()), end_(out.data() + out.capacity()) {}
-    // Room for one step's codes; false when out of memory or the sink
-    // refused a piece (Failure() says which).
-    bool Room() { return uint32_t(end_ - at_) >= MostBytesPerCode || Grow(); }
-    Result Failure() const { return failure_; }
-    void Put(uint32_t code, uint32_t width) {
-        pending_ |= uint64_t(code) << (64 - pendingBits_ - width);
-        pendingBits_ += width;
-        const uint8_t word[8] = {uint8_t(pending_ >> 56), uint8_t(pending_ >> 48),
-                                 uint8_t(pending_ >> 40), uint8_t(pending_ >> 32),
-                                 uint8_t(pending_ >> 24), uint8_t(pending_ >> 16),
-                                 uint8_t(pending_ >> 8),  uint8_t(pending_)};
-        std::memcpy(at_, word, sizeof word);
-        const uint32_t whole = pendingBits_ >> 3;
-        at_ += whole;
-        pending_ <<= whole * 8;
-        pendingBits_ &= 7;
+    CodeRoom(ByteBuffer& out, const LzwSink* sink) : out_(out), sink_(sink) {}
+    uint8_t* Start() const { return out_.data() + out_.size(); }
+    uint8_t* End() const { return out_.data() + out_.capacity(); }
+    // Room for one more step from `at` on: where its bits now go, or null
+    // when out of memory or the sink refused a piece (Failure() says which).
+    uint8_t* Renew(uint8_t* at) {
+        out_.SetSize(uint32_t(at - out_.data()));
+        if (sink_) {
+            // The partial byte stays in the pending bits and is stored
+            // again at the start of the piece.
+            if (!Hand())
+                return nullptr;
+        } else if (!out_.Reserve(MostBytesPerCode)) {
+            failure_ = ResultNoMemory;
+            return nullptr;
+        }
+        return Start();
     }
     // The last partial byte, padded with zero bits (already stored by Put);
     // with a sink, the last piece handed over.
-    bool Finish() {
-        if (pendingBits_)
-            ++at_;
-        out_.SetSize(uint32_t(at_ - out_.data()));
+    bool Finish(const Bits& bits) {
+        out_.SetSize(uint32_t(bits.at + (bits.count ? 1 : 0) - out_.data()));
         return !sink_ || Hand();
     }
+    Result Failure() const { return failure_; }
 
 private:
-    bool Grow() {
-        out_.SetSize(uint32_t(at_ - out_.data()));
-        if (sink_) {
-            // The partial byte stays in pending_ and is stored again at
-            // the start of the piece.
-            if (!Hand())
-                return false;
-        } else if (!out_.Reserve(MostBytesPerCode)) {
-            failure_ = ResultNoMemory;
-            return false;
-        }
-        at_ = out_.data() + out_.size();
-        end_ = out_.data() + out_.capacity();
-        return true;
-    }
     bool Hand() {
         const bool taken =
             out_.size() == 0 || sink_->take(sink_->context, out_.data(), out_.size());
@@ -108,68 +148,9 @@ private:
     }
 
     ByteBuffer& out_;
-    const LzwSink* sink_;      // null: the whole stream stays in out_
-    uint8_t* at_;              // the byte the next bits go into
-    uint8_t* end_;             // the end of the reserved room
-    uint64_t pending_ = 0;     // only the top pendingBits_ bits are unwritten
-    uint32_t pendingBits_ = 0; // 0..7 between calls
+    const LzwSink* sink_; // null: the whole stream stays in out_
     Result failure_ = ResultOk;
 };
-
-// The longest string the dictionary holds from a start: where the walk
-// stopped and where the string extended by the byte there is to be defined.
-struct Match {
-    uint32_t code;   // the string's entry (or byte); a byte at the start
-    uint32_t place;  // the string's place, when it is an entry
-    uint32_t end;    // the first byte past the string; the input's size at its end
-    uint16_t* first; // the extension's place when the string is a byte, else null
-    uint32_t slot;   // the extension's free slot otherwise
-};
-
-struct Tables {
-    uint32_t* slots;
-    uint16_t* codes; // by slot: the code of the entry written there
-    uint16_t* firsts;
-};
-
-// One probe a byte; the probe for the next byte does not wait for this
-// one's read.
-inline void LongestMatch(const uint8_t* data, uint32_t size, const Tables& tables,
-                         uint32_t generation, Match& match) {
-    uint32_t i = match.end;
-    // Every match starts with a byte: its two-byte string is looked up
-    // directly, and the probes after it only ever see entries.
-    if (i == size)
-        return;
-    const uint32_t direct = match.code << 8 | data[i];
-    uint16_t* first = &tables.firsts[direct];
-    if (!*first) {
-        match.first = first;
-        return;
-    }
-    uint32_t place = DirectPlace | direct;
-    const uint32_t tag = generation << GenerationShift;
-    for (++i; i < size; ++i) {
-        const uint32_t key = tag | place << 8 | data[i];
-        // Free slots (another generation's) end the probe; a block defines
-        // fewer entries than there are slots, so one is there.
-        uint32_t slot = SlotOf(place, data[i]);
-        uint32_t word = tables.slots[slot];
-        while (word != key && word >> GenerationShift == generation) {
-            slot = (slot + 1) & (HashSlots - 1);
-            word = tables.slots[slot];
-        }
-        if (word != key) {
-            match.first = nullptr;
-            match.slot = slot;
-            break;
-        }
-        place = slot;
-    }
-    match.code = place < DirectPlace ? tables.codes[place] : *first;
-    match.place = place;
-    match.end = i;
-}
 
 // Room for the output of a member that does not shrink, so that text and
 // pictures are written without a growth; 0 when that passes 4 GiB.
@@ -185,30 +166,23 @@ bool LzwFormCarries(LzwHeaderForm form, uint32_t decodedSize) {
 }
 
 bool LzwEncoder::TakeTables() {
-    if (generation_ != 0)
+    if (slots_.data())
         return true;
-    if (!slots_.Allocate(HashSlots * sizeof(uint32_t), true) ||
-        !codes_.Allocate(HashSlots * sizeof(uint16_t)) || !firsts_.Allocate(FirstLevelSize, true)) {
-        slots_.Release();
-        codes_.Release();
+    // The slots need no clearing: a slot is read only once its bit is set.
+    if (!occupied_.Allocate(OccupiedSize) || !pairs_.Allocate(PairBitsSize) ||
+        !firsts_.Allocate(FirstLevelSize) || !slots_.Allocate(SlotTableSize)) {
+        occupied_.Release();
+        pairs_.Release();
         firsts_.Release();
+        slots_.Release();
         return false;
     }
-    generation_ = 1;
     return true;
 }
 
-void LzwEncoder::ClearTables() {
-    std::memset(slots_.data(), 0, HashSlots * sizeof(uint32_t));
-    generation_ = 1;
-}
-
 void LzwEncoder::StartBlock() {
-    std::memset(firsts_.data(), 0, FirstLevelSize);
-    if (generation_ == LastGeneration)
-        ClearTables();
-    else
-        ++generation_;
+    std::memset(pairs_.data(), 0, PairBitsSize);
+    std::memset(occupied_.data(), 0, OccupiedSize);
 }
 
 Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding& encoding,
@@ -243,71 +217,117 @@ Result LzwEncoder::Write(const uint8_t* data, uint32_t size, const LzwEncoding& 
               : stored.Append(plainHeader, LzwPlainHeaderSize)))
         return ResultNoMemory;
 
-    CodeWriter writer(stored, sink);
-    const Tables tables{reinterpret_cast<uint32_t*>(slots_.data()),
-                        reinterpret_cast<uint16_t*>(codes_.data()),
-                        reinterpret_cast<uint16_t*>(firsts_.data())};
-    const uint32_t resetCode = encoding.resetWith256 ? LzwStopCode : LzwResetCode;
+    CodeRoom room(stored, sink);
+    Bits bits{room.Start(), 0, 0};
+    uint8_t* roomEnd = room.End();
+    auto makeRoom = [&] {
+        if (uint32_t(roomEnd - bits.at) >= MostBytesPerCode)
+            return true;
+        bits.at = room.Renew(bits.at);
+        roomEnd = room.End();
+        return bits.at != nullptr;
+    };
+    uint8_t* const slots = slots_.data();
+    uint16_t* const firsts = reinterpret_cast<uint16_t*>(firsts_.data());
+    uint64_t* const occupied = reinterpret_cast<uint64_t*>(occupied_.data());
+    uint64_t* const pairs = reinterpret_cast<uint64_t*>(pairs_.data());
     // Local copies: the output's bytes could alias the caller's encoding.
-    const uint32_t lastEntry = encoding.lastEntry;
-    const uint32_t codesPerBlock = encoding.codesPerBlock;
+    const uint32_t resetCode = encoding.resetWith256 ? LzwStopCode : LzwResetCode;
+    const bool endMark = encoding.endMark;
+    // A block's codes: it ends once the code that would define past its last
+    // entry is written (the first code defines nothing), or after
+    // codesPerBlock codes.
+    const uint32_t entryCodes = encoding.lastEntry - LzwFirstEntry + 2;
+    const uint32_t blockCodes = encoding.codesPerBlock && encoding.codesPerBlock < entryCodes
+                                    ? encoding.codesPerBlock
+                                    : entryCodes;
 
     uint32_t width = LzwInitialWidth;  // 9..WidestCode
-    uint32_t nextCode = LzwFirstEntry; // LzwFirstEntry..lastEntry + 1
-    uint32_t codesInBlock = 0;
+    uint32_t widthEnd = 1u << width;   // the first code too wide for it
+    uint32_t nextCode = LzwFirstEntry; // below the block's last entry + 1
+    uint32_t codesLeft = blockCodes;   // before the block ends
     auto emit = [&](uint32_t code) {
-        while (code >> width) {
-            writer.Put(LzwWidenCode, width);
+        while (code >= widthEnd) {
+            Put(bits, LzwWidenCode, width);
             ++width;
+            widthEnd <<= 1;
         }
-        writer.Put(code, width);
+        Put(bits, code, width);
     };
 
     StartBlock();
     if (size == 0) {
-        if (!writer.Room())
-            return writer.Failure();
-        writer.Put(LzwStopCode, width);
+        if (!makeRoom())
+            return room.Failure();
+        Put(bits, LzwStopCode, width);
     } else {
-        Match match{data[0], 0, 1, nullptr, 0};
-        for (;;) {
-            LongestMatch(data, size, tables, generation_, match);
-            if (match.end == size)
-                break;
-            if (!writer.Room())
-                return writer.Failure();
-            emit(match.code);
-            ++codesInBlock;
-            const bool blockFull =
-                nextCode > lastEntry || (codesPerBlock && codesInBlock >= codesPerBlock);
-            const uint32_t byte = data[match.end];
-            if (blockFull) {
-                writer.Put(resetCode, width);
+        const uint8_t* at = data + 1;
+        const uint8_t* const end = data + size;
+        uint32_t code = data[0]; // of the string from at[-1]
+        while (at != end) {
+            // The longest string the dictionary holds from the byte `code`:
+            // its two-byte string is looked up directly, and the probes after
+            // it only ever see entries. Each probe's slot and key are known
+            // before the last one's read is back, so the reads overlap.
+            const uint32_t direct = code << 8 | *at;
+            bool single = true; // the string is the byte alone
+            uint32_t place = 0; // the string's, when it is an entry
+            uint32_t slot = 0;  // the free slot of its extension, when first is null
+            uint32_t key = 0;   // and the extension's key
+            if (Occupied(pairs, direct)) {
+                single = false;
+                place = DirectPlace | direct;
+                for (++at; at != end; ++at) {
+                    key = place << 8 | *at;
+                    // A free slot ends the probe (a block defines fewer
+                    // entries than there are slots, so one is there); most
+                    // strings not there have a free home slot, whose bit
+                    // ends the probe before the slot is read.
+                    slot = SlotOf(key);
+                    while (Occupied(occupied, slot) && KeyAt(slots, slot) != key)
+                        slot = (slot + 1) & (HashSlots - 1);
+                    if (!Occupied(occupied, slot))
+                        break;
+                    place = slot;
+                }
+                code = place < DirectPlace ? CodeAt(slots, place) : firsts[direct];
+                if (at == end)
+                    break;
+            }
+            if (!makeRoom())
+                return room.Failure();
+            emit(code);
+            const uint32_t byte = *at;
+            if (--codesLeft == 0) {
+                Put(bits, resetCode, width);
                 StartBlock();
                 width = LzwInitialWidth;
+                widthEnd = 1u << width;
                 nextCode = LzwFirstEntry;
-                codesInBlock = 0;
-            } else if (match.first) {
-                *match.first = uint16_t(nextCode++);
+                codesLeft = blockCodes;
+            } else if (single) {
+                firsts[direct] = uint16_t(nextCode++);
+                SetBit(pairs, direct);
             } else {
-                tables.slots[match.slot] = generation_ << GenerationShift | match.place << 8 | byte;
-                tables.codes[match.slot] = uint16_t(nextCode++);
+                const uint16_t entry = uint16_t(nextCode++);
+                std::memcpy(slots + slot * SlotBytes, &key, sizeof key);
+                std::memcpy(slots + slot * SlotBytes + 4, &entry, sizeof entry);
+                SetBit(occupied, slot);
             }
-            match.code = byte;
-            ++match.end;
+            code = byte;
+            ++at;
         }
-        const uint32_t current = match.code;
-        if (!writer.Room())
-            return writer.Failure();
-        emit(current);
-        if (encoding.endMark) {
-            writer.Put(LzwStopCode, width);
-            writer.Put(LzwStopCode, LzwInitialWidth);
+        if (!makeRoom())
+            return room.Failure();
+        emit(code);
+        if (endMark) {
+            Put(bits, LzwStopCode, width);
+            Put(bits, LzwStopCode, LzwInitialWidth);
         }
     }
-    if (!writer.Room())
-        return writer.Failure();
-    return writer.Finish() ? ResultOk : writer.Failure();
+    if (!makeRoom())
+        return room.Failure();
+    return room.Finish(bits) ? ResultOk : room.Failure();
 }
 
 Result EncodeLzwMember(const uint8_t* data, uint32_t size, const LzwEncoding& encoding,

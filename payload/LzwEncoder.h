@@ -74,21 +74,21 @@ private:
                  ByteBuffer& stored, const LzwSink* sink);
     bool TakeTables();
     void StartBlock();
-    void ClearTables();
 
-    // Strings longer than two bytes: open addressing over (generation,
-    // the prefix's place, byte); a slot whose generation is not the current
-    // block's counts as free, so a new block costs nothing until the 6-bit
-    // generation wraps. HashSlots x uint32_t: generation << 26 | place << 8
-    // | byte.
+    // Strings longer than two bytes: open addressing over (the prefix's
+    // place, byte). HashSlots slots of 6 bytes: place << 8 | byte, then the
+    // entry's code.
     ScratchBlock slots_;
-    // HashSlots x uint16_t: the code of the entry in each slot.
-    ScratchBlock codes_;
-    // 256 x 256 x uint16_t: the entry of each two-byte string, 0 for none;
-    // cleared at every block start.
+    // HashSlots bits: the slots this block has written, cleared at every
+    // block start; a slot whose bit is clear is free, and a probe whose home
+    // slot is free ends on its bit alone.
+    ScratchBlock occupied_;
+    // 256 x 256 bits: the two-byte strings this block has defined, cleared
+    // at every block start.
+    ScratchBlock pairs_;
+    // 256 x 256 x uint16_t: the entry of each two-byte string whose bit is set.
     ScratchBlock firsts_;
-    ByteBuffer piece_;        // the room of a stream handed to a sink
-    uint32_t generation_ = 0; // 1..63 once the tables are had; 0 marks a free slot
+    ByteBuffer piece_; // the room of a stream handed to a sink
 };
 
 // One call with a fresh encoder, for a single member.

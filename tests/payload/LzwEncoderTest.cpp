@@ -56,6 +56,14 @@ std::vector<Input> Inputs() {
     Bytes runs;
     for (uint32_t i = 0; i < 40; ++i)
         runs.insert(runs.end(), 1 + i * 97 % 500, uint8_t(i % 3));
+    // Rows of a smooth 24-bit picture with a little noise: short strings,
+    // most of them ending at their second or third byte.
+    Bytes rows;
+    for (uint32_t pixel = 0; pixel < 120000; ++pixel) {
+        const uint32_t x = pixel % 512, y = pixel / 512, noise = random() % 5;
+        for (uint32_t channel : {x / 4, y / 3, (x + y) / 8})
+            rows.push_back(uint8_t(channel + noise));
+    }
     return {
         {"one byte", {0x41}},
         {"two equal bytes", {0x41, 0x41}},
@@ -66,6 +74,7 @@ std::vector<Input> Inputs() {
         {"program-like bytes", BinaryLikeBytes(120000)},
         {"noise: several full dictionaries, 16-bit codes", noise},
         {"runs of various lengths", runs},
+        {"image rows: several full dictionaries", rows},
         {"a run whose last string is the longest", Run(0x5A, LongestRun)},
         {"a run past a dictionary reset", Run(0x5A, LongestRun + 40000)},
     };
@@ -117,18 +126,24 @@ TEST(LzwEncoder, EmptyInputIsTheEndCodeAlone) {
 }
 
 TEST(LzwEncoder, OneEncoderServesManyMembers) {
-    // The kept tables outlive more than 255 blocks (the generation wraps).
+    // The kept tables hold what earlier members and blocks left: none of it
+    // may count in a later block (more than 255 blocks, in case a block's
+    // mark wraps), so every stream is still the greedy one.
     LzwEncoder encoder;
     LzwEncoding tiny;
     tiny.lastEntry = LzwFirstEntry;
+    LzwEncodeOptions tinyOptions;
+    tinyOptions.maxCode = LzwFirstEntry;
     ByteBuffer stored;
     for (uint32_t member = 0; member < 40; ++member) {
         Bytes data = BinaryLikeBytes(200 + member * 13, member + 1);
         ASSERT_EQ(encoder.Encode(data.data(), uint32_t(data.size()),
                                  member % 2 ? tiny : LzwEncoding{}, stored),
                   ResultOk);
-        Decoded decoded =
-            DecodeThroughFile(Bytes(stored.data(), stored.data() + stored.size()), UncappedOutput);
+        const Bytes bytes(stored.data(), stored.data() + stored.size());
+        EXPECT_EQ(bytes, OracleGreedyEncode(data, member % 2 ? tinyOptions : LzwEncodeOptions{}))
+            << "member " << member;
+        Decoded decoded = DecodeThroughFile(bytes, UncappedOutput);
         ASSERT_TRUE(decoded.bytes == data) << "member " << member;
     }
 }
