@@ -1,5 +1,7 @@
 #include "tests/mount/MountSession.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -130,6 +132,13 @@ MountSession::~MountSession() {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
+    // A sanitizer's report from the mount's process (the sanitizer presets
+    // build it with one) fails the test that ran it.
+    const std::string messages = Messages();
+    for (const char* report :
+         {"WARNING: ThreadSanitizer", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer"})
+        if (messages.find(report) != std::string::npos)
+            ADD_FAILURE() << "the mount's process: " << messages;
     std::remove(messagesPath_.c_str());
 }
 

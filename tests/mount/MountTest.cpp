@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -72,6 +74,18 @@ size_t CountOf(const std::string& text, const std::string& part) {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++count;
     return count;
+}
+
+// Whether check() holds within a few seconds: a change under the source
+// reaches the kernel a moment after it is made.
+template <typename Check> bool SoonTrue(Check check) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!check()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 class MountTest : public ::testing::Test {
@@ -193,6 +207,7 @@ TEST_F(MountTest, ReadsAtOddOffsetsAndSizesGiveTheBytesThere) {
             ASSERT_EQ(count, ssize_t(expected.size()));
             EXPECT_TRUE(Text(buffer.data(), size_t(count)) == expected);
         }
+        ::close(fd); // an open file would hold the mount after it is unmounted
         // Whole files read in small, odd pieces too.
         int error = 0;
         EXPECT_TRUE(ReadThrough(path, &error, 333) == whole);
@@ -234,13 +249,16 @@ std::map<std::string, Text> MembersIn(const std::string& folder) {
     return members;
 }
 
-TEST_F(MountTest, AReplacedArchiveIsIndexedAgainAndADamagedOneIsItsFile) {
+// With the kernel told to ask at every look, what is checked is the mount's
+// own answer; by default, that the kernel is told of the change and drops
+// what it kept.
+class MountReplaceTest : public MountTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MountReplaceTest, AReplacedArchiveIsIndexedAgainAndADamagedOneIsItsFile) {
     const ReplacedArchives replaced = MakeReplacedArchives();
     const std::string archive = Put("game.dat", replaced.vaf);
     const std::string reference = Folder("reference");
-    // The kernel asks again at once: what is checked here is the mount's own
-    // answer, not the second FUSE lets the kernel keep it.
-    MountSession mount(source_, mountPoint_, "attr_timeout=0,entry_timeout=0");
+    MountSession mount(source_, mountPoint_, GetParam());
     ASSERT_TRUE(mount.ok()) << mount.Messages();
     const std::string folder = mountPoint_ + "/game.dat";
 
@@ -252,7 +270,7 @@ TEST_F(MountTest, AReplacedArchiveIsIndexedAgainAndADamagedOneIsItsFile) {
         RunQuorlend({"extract", "-q", copy, "-o", out});
         const std::map<std::string, Text> expected = MembersIn(out);
         ASSERT_FALSE(expected.empty());
-        EXPECT_TRUE(MembersIn(folder) == expected);
+        EXPECT_TRUE(SoonTrue([&] { return MembersIn(folder) == expected; }));
         for (const auto& [name, bytes] : expected)
             EXPECT_EQ(SizeOf(folder + "/" + name), int64_t(bytes.size())) << name;
     };
@@ -277,10 +295,77 @@ TEST_F(MountTest, AReplacedArchiveIsIndexedAgainAndADamagedOneIsItsFile) {
     ASSERT_TRUE(recognised);
     ReplaceByRename(archive, damaged);
     struct stat status;
-    ASSERT_EQ(::stat(folder.c_str(), &status), 0);
-    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_TRUE(
+        SoonTrue([&] { return ::stat(folder.c_str(), &status) == 0 && S_ISREG(status.st_mode); }));
     EXPECT_TRUE(ReadPlain(folder) == Text(damaged.begin(), damaged.end()));
 }
+
+INSTANTIATE_TEST_SUITE_P(KernelTimes, MountReplaceTest,
+                         ::testing::Values("attr_timeout=0,entry_timeout=0", ""));
+
+// A listing the kernel keeps is dropped when the source changes below it: an
+// archive replaced or rewritten, a file added or removed, in a folder below
+// the mount's. With one folder watched (the mount's own), the one below is
+// not: what comes from it is asked for again at every look.
+class MountChangeTest : public MountTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MountChangeTest, AChangeUnderTheSourceShowsThroughAKeptListing) {
+    const ReplacedArchives replaced = MakeReplacedArchives();
+    std::string folder = "sub"; // where the archive is, below the source
+    auto sub = [&] { return source_ + "/" + folder; };
+    auto archive = [&] { return sub() + "/game.dat"; };
+    std::filesystem::create_directories(sub());
+    TempDir::WriteTo(archive(), replaced.vaf);
+    TempDir::WriteTo(sub() + "/notes.txt", Bytes{'a', 'b'});
+    MountSession mount(source_, mountPoint_, GetParam());
+    ASSERT_TRUE(mount.ok()) << mount.Messages();
+
+    // The tree the mount shows for the source as it is now: the members
+    // extract writes, and the other files as they are.
+    auto expectedTree = [&] {
+        std::map<std::string, Text> tree;
+        const std::string out = dir_.PathOf("out");
+        std::filesystem::remove_all(out);
+        Folder("out");
+        RunQuorlend({"extract", "-q", archive(), "-o", out});
+        for (const auto& [name, bytes] : MembersIn(out))
+            tree[folder + "/game.dat/" + name] = bytes;
+        for (const std::string& file : FilesUnder(sub()))
+            if (file != "game.dat")
+                tree[folder + "/" + file] = ReadPlain(sub() + "/" + file);
+        return tree;
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"archive replaced", [&] { ReplaceByRename(archive(), replaced.bin); }},
+        {"archive rewritten", [&] { RewriteLater(archive(), replaced.otherBin); }},
+        {"file added", [&] { TempDir::WriteTo(sub() + "/added.txt", Bytes{'c'}); }},
+        {"file removed", [&] { std::filesystem::remove(sub() + "/notes.txt"); }},
+        {"folder moved",
+         [&] {
+             const std::string from = sub();
+             folder = "moved";
+             std::filesystem::rename(from, sub());
+         }},
+        {"archive replaced in the moved folder", [&] { ReplaceByRename(archive(), replaced.vaf); }},
+    };
+    std::map<std::string, Text> expected = expectedTree();
+    ASSERT_TRUE(MembersIn(mountPoint_) == expected);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        MembersIn(mountPoint_); // listed and read: kept by the kernel
+        change.make();
+        expected = expectedTree();
+        EXPECT_TRUE(SoonTrue([&] { return MembersIn(mountPoint_) == expected; }));
+        for (const auto& [name, bytes] : expected)
+            EXPECT_EQ(SizeOf(mountPoint_ + "/" + name), int64_t(bytes.size())) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Watches, MountChangeTest, ::testing::Values("", "watches=1"));
 
 TEST_F(MountTest, ManyArchivesMountWithFewDescriptors) {
     const Bytes bin = MakeSampleBinArchive();

@@ -9,7 +9,6 @@
 #include "tools/mount/MountLog.h"
 #include "tools/mount/SourceTree.h"
 
-#include <fuse.h>
 #include <fuse_lowlevel.h>
 
 #include <cerrno>
@@ -29,7 +28,9 @@ constexpr uint64_t DefaultCacheBytes = 256ull << 20;
 // An index is small next to the members it lists (a few hundred bytes a
 // member); a game folder of a few thousand archives stays indexed whole.
 constexpr uint32_t DefaultIndexedArchives = 4096;
-constexpr uint32_t MmapThresholdBytes = 128u << 10; // the C library's own default
+// Blocks this large or larger are mapped on their own and given back when
+// freed; members of the usual sizes (up to a few megabytes) stay below it.
+constexpr uint32_t MmapThresholdBytes = 32u << 20;
 
 constexpr char HelpText[] =
     "usage: quorlend mount [-f] [-o OPTION[,OPTION...]] ARCHIVE|FOLDER MOUNTPOINT\n"
@@ -44,10 +45,17 @@ constexpr char HelpText[] =
     "                      default 256M)\n"
     "  -o archives=N       archives whose index is kept at once (default 4096)\n"
     "  -o both             each archive's file too, its members in NAME.members\n"
-    "  other -o options are FUSE's (attr_timeout=S, allow_other, ...)\n";
+    "  -o attr_timeout=S, entry_timeout=S\n"
+    "                      seconds the kernel keeps attributes and names (default:\n"
+    "                      until they change under the source)\n"
+    "  -o watches=N        source folders watched for changes at once (default:\n"
+    "                      as many as the system allows); what comes from one not\n"
+    "                      watched is looked up again at every use\n"
+    "  other -o options are FUSE's (allow_other, ...)\n";
 
 struct MountOptions {
     TreeSettings tree;
+    KernelSettings times;
     bool background = false;
     std::string source;
     bool help = false;
@@ -55,13 +63,30 @@ struct MountOptions {
     int operands = 0;
 };
 
-enum OptionKey { KeyPng, KeyBackground, KeyCache, KeyArchives, KeyBoth, KeyHelp };
+enum OptionKey {
+    KeyPng,
+    KeyBackground,
+    KeyCache,
+    KeyArchives,
+    KeyBoth,
+    KeyAttributeTime,
+    KeyEntryTime,
+    KeyWatches,
+    KeyHelp
+};
 
 const fuse_opt OptionSpecs[] = {
-    FUSE_OPT_KEY("png", KeyPng),      FUSE_OPT_KEY("background=", KeyBackground),
-    FUSE_OPT_KEY("cache=", KeyCache), FUSE_OPT_KEY("archives=", KeyArchives),
-    FUSE_OPT_KEY("both", KeyBoth),    FUSE_OPT_KEY("-h", KeyHelp),
-    FUSE_OPT_KEY("--help", KeyHelp),  FUSE_OPT_END,
+    FUSE_OPT_KEY("png", KeyPng),
+    FUSE_OPT_KEY("background=", KeyBackground),
+    FUSE_OPT_KEY("cache=", KeyCache),
+    FUSE_OPT_KEY("archives=", KeyArchives),
+    FUSE_OPT_KEY("both", KeyBoth),
+    FUSE_OPT_KEY("attr_timeout=", KeyAttributeTime),
+    FUSE_OPT_KEY("entry_timeout=", KeyEntryTime),
+    FUSE_OPT_KEY("watches=", KeyWatches),
+    FUSE_OPT_KEY("-h", KeyHelp),
+    FUSE_OPT_KEY("--help", KeyHelp),
+    FUSE_OPT_END,
 };
 
 // "256M", "1G", "65536": bytes, at least 1 MiB so that a picture fits.
@@ -121,6 +146,17 @@ std::string WithColourCommasKept(const std::string& list) {
     return out + list.substr(at);
 }
 
+// "0", "1.5": seconds, from 0 to a year.
+bool ReadSeconds(const std::string& text, double& seconds) {
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || errno != 0 || *end != '\0' || !(value >= 0 && value <= 86400.0 * 365))
+        return false;
+    seconds = value;
+    return true;
+}
+
 std::string ValueOf(const char* argument) {
     const char* equals = std::strchr(argument, '=');
     return equals ? equals + 1 : "";
@@ -163,6 +199,21 @@ int TakeOption(void* data, const char* argument, int key, fuse_args*) {
     case KeyBoth:
         options.tree.showArchiveFiles = true;
         return 0;
+    case KeyWatches:
+        if (!tool::ReadNumber(value, 0, 100000000, number) && options.problem.empty())
+            options.problem = "-o watches takes a number from 0 to 100000000, not '" +
+                              tool::ShownText(value) + "'";
+        options.times.watches = number;
+        return 0;
+    case KeyAttributeTime:
+    case KeyEntryTime:
+        if (!ReadSeconds(value,
+                         key == KeyEntryTime ? options.times.entry : options.times.attributes) &&
+            options.problem.empty())
+            options.problem =
+                std::string(key == KeyEntryTime ? "-o entry_timeout" : "-o attr_timeout") +
+                " takes seconds (0 or more), not '" + tool::ShownText(value) + "'";
+        return 0;
     case KeyHelp:
         options.help = true;
         return 0;
@@ -181,15 +232,20 @@ struct CommandLineOptions {
     fuse_cmdline_opts opts = {};
     ~CommandLineOptions() { std::free(opts.mountpoint); }
 };
-struct FuseHandle {
-    fuse* handle = nullptr;
+struct FuseSession {
+    fuse_session* session = nullptr;
     bool mounted = false;
-    ~FuseHandle() {
+    ~FuseSession() {
         if (mounted)
-            fuse_unmount(handle);
-        if (handle)
-            fuse_destroy(handle);
+            fuse_session_unmount(session);
+        if (session)
+            fuse_session_destroy(session);
     }
+};
+// Stops the file system's watch before the session it tells goes.
+struct Watching {
+    MountFileSystem& fs;
+    ~Watching() { fs.StopWatching(); }
 };
 struct LoopConfig {
     fuse_loop_config* config = fuse_loop_cfg_create();
@@ -214,8 +270,7 @@ int RunMountCommand(int argc, char** argv, int (*usageError)(const std::string& 
     options.tree.indexedArchives = DefaultIndexedArchives;
     FuseArguments fuseArgs;
     // The program's name, then the mount's defaults, which the user's -o
-    // options given later override. The kernel keeps names and attributes
-    // for FUSE's second (attr_timeout, entry_timeout) before it asks again.
+    // options given later override.
     if (fuse_opt_add_arg(&fuseArgs.args, "quorlend") != 0 ||
         fuse_opt_add_arg(&fuseArgs.args, "-oro,fsname=quorlend,subtype=quorlend,"
                                          "default_permissions") != 0)
@@ -270,36 +325,46 @@ int RunMountCommand(int argc, char** argv, int (*usageError)(const std::string& 
     if (!command.opts.mountpoint)
         return usageError("mount needs a mount point");
 
-    // Members of up to megabytes come and go through the cache. The C
-    // library would raise its threshold for mapping blocks of their own
-    // once such a block is freed, and then keep freed members in its heaps
-    // beyond the cache's limit; fixed, each one is given back when it goes.
+    // Members of up to megabytes come and go through the cache. Each one
+    // mapped on its own costs the system's zeroing of every page it touches,
+    // a third of the time a read takes; made in one heap instead, a member
+    // reuses the room of those the cache dropped. One heap for all threads,
+    // so that what it holds stays within what the cache holds at its
+    // fullest (the cache's limit and the members being made), and a fixed
+    // threshold, which the C library would otherwise raise past any size.
+    mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, int(MmapThresholdBytes));
     SourceTree tree(absolute, isArchive, options.tree);
-    FuseHandle fuse;
-    fuse.handle = fuse_new(&fuseArgs.args, &MountOperations(), sizeof(fuse_operations), &tree);
-    if (!fuse.handle)
+    MountFileSystem fs(tree, options.times);
+    FuseSession fuse;
+    fuse.session = fuse_session_new(&fuseArgs.args, &MountFileSystem::Operations(),
+                                    sizeof(fuse_lowlevel_ops), &fs);
+    if (!fuse.session)
         return 1; // FUSE said why
-    if (fuse_mount(fuse.handle, command.opts.mountpoint) != 0)
+    if (fuse_session_mount(fuse.session, command.opts.mountpoint) != 0)
         return 1;
     fuse.mounted = true;
     if (fuse_daemonize(command.opts.foreground) != 0)
         return 1;
     LogToSystemLog(!command.opts.foreground);
     SignalHandlers signals;
-    if (fuse_set_signal_handlers(fuse_get_session(fuse.handle)) != 0)
+    if (fuse_set_signal_handlers(fuse.session) != 0)
         return 1;
-    signals.session = fuse_get_session(fuse.handle);
+    signals.session = fuse.session;
+    // After going into the background: the watch's thread is not forked.
+    Watching watching{fs};
+    if (!fs.StartWatching(fuse.session))
+        LogLine("cannot watch the source for changes; everything is looked up again at each use");
     int result = 0;
     if (command.opts.singlethread) {
-        result = fuse_loop(fuse.handle);
+        result = fuse_session_loop(fuse.session);
     } else {
         LoopConfig loop;
         if (!loop.config)
             return 1;
         fuse_loop_cfg_set_clone_fd(loop.config, command.opts.clone_fd);
         fuse_loop_cfg_set_max_threads(loop.config, command.opts.max_threads);
-        result = fuse_loop_mt(fuse.handle, loop.config);
+        result = fuse_session_loop_mt(fuse.session, loop.config);
     }
     return result == 0 ? 0 : 1;
 }

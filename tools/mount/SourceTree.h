@@ -54,6 +54,9 @@ public:
     int List(const TreeNode& folder, const AddEntry& add);
 
     MemberCache& cache() { return cache_; }
+    const std::string& source() const { return source_; }
+    bool sourceIsArchive() const { return sourceIsArchive_; }
+    bool showsArchiveFiles() const { return settings_.showArchiveFiles; }
 
     // The view of the archive at realPath, whose status is real: indexed
     // now unless the one kept is still of this file. Null when it is no
