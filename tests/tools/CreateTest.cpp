@@ -172,10 +172,17 @@ TEST_F(CreateTest, RefusalsNameTheMemberAndLeaveNoArchive) {
 TEST_F(CreateTest, LookalikeNamesAreWarnedOfUnlessQuiet) {
     Put("a.txt", "one!");
     Put("A.TXT", "two!");
-    ToolRun run = Run({"create", "-o", "twins.bin", "a.txt", "A.TXT"});
+    Put("b.txt", "own name");
+    Put("a.TXT", "three!");
+    ToolRun run = Run({"create", "-o", "twins.bin", "a.txt", "A.TXT", "b.txt", "a.TXT"});
     ASSERT_EQ(run.status, 0) << run.err;
+    // Each lookalike once, beside the first of its kind.
     EXPECT_NE(run.err.find("warning: members 1 (a.txt) and 2 (A.TXT)"), std::string::npos)
         << run.err;
+    EXPECT_NE(run.err.find("warning: members 1 (a.txt) and 4 (a.TXT)"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("(b.txt) look"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("and 3 (b.txt)"), std::string::npos) << run.err;
     run = Run({"create", "-q", "-o", "twins.bin", "a.txt", "A.TXT"});
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");

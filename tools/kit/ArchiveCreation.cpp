@@ -10,6 +10,9 @@
 #include "tools/kit/SafeFileName.h"
 #include "tools/kit/WholeFile.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 namespace quorlend::tool {
 namespace {
 
@@ -22,18 +25,28 @@ std::string Label(const std::vector<MemberFile>& files, uint32_t k) {
     return "member " + std::to_string(k + 1) + " (" + files[k].shown + ")";
 }
 
+std::string FoldedAsciiCase(std::string name) {
+    for (char& c : name)
+        c = FoldAsciiCase(c);
+    return name;
+}
+
 // Two members a host could not tell apart: the same name but for ASCII
-// letter case, or the same file name once made safe.
+// letter case, or the same file name once made safe. Each member that looks
+// like an earlier one is said once, beside the first of them; one pass, so
+// that an archive of many members costs no more than its names.
 void WarnOfLookalikes(const std::vector<MemberFile>& files, Reporter& reporter) {
-    for (size_t a = 0; a < files.size(); ++a)
-        for (size_t b = a + 1; b < files.size(); ++b)
-            if (SameIgnoringAsciiCase(files[a].stored, files[b].stored) ||
-                SafeFileName(files[a].shown, 0) == SafeFileName(files[b].shown, 0)) {
-                reporter.Problem("warning: members " + std::to_string(a + 1) + " (" +
-                                 files[a].shown + ") and " + std::to_string(b + 1) + " (" +
-                                 files[b].shown + ") look the same to a host");
-                break;
-            }
+    std::unordered_map<std::string, size_t> byFoldedName, bySafeName;
+    for (size_t b = 0; b < files.size(); ++b) {
+        const auto folded = byFoldedName.emplace(FoldedAsciiCase(files[b].stored), b);
+        const auto safe = bySafeName.emplace(SafeFileName(files[b].shown, 0), b);
+        if (folded.second && safe.second)
+            continue;
+        const size_t a = std::min(folded.first->second, safe.first->second);
+        reporter.Problem("warning: members " + std::to_string(a + 1) + " (" + files[a].shown +
+                         ") and " + std::to_string(b + 1) + " (" + files[b].shown +
+                         ") look the same to a host");
+    }
 }
 
 // A file packed as it is whose bytes make a DIFF image: the readers hand
