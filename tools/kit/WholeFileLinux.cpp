@@ -2,6 +2,7 @@
 
 #include "platform/linux/ReplaceFile.h"
 #include "tools/kit/FileNaming.h"
+#include "tools/kit/LaidOutCopyText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -84,7 +85,7 @@ public:
         uint64_t sourceSize = 0;
         if (!layout_.Whole()) {
             if (source_ == nullptr) {
-                problem_ = "its kept members have no archive to come from";
+                problem_ = NoSourceText();
                 return Stop();
             }
             if (in.get() < 0 || ::fstat(in.get(), &status) != 0) {
@@ -106,15 +107,12 @@ public:
                 continue;
             }
             if (uint64_t(piece.sourceOffset) + piece.size > sourceSize) {
-                problem_ = RangeText(piece) + " pass the end of " + source_->path + " (" +
-                           std::to_string(sourceSize) + " bytes)";
+                problem_ = PastTheEndText(piece, source_->path, sourceSize);
                 return Stop();
             }
             if (!platform::CopyFileRange(fd, in.get(), piece.sourceOffset, piece.size, how)) {
-                problem_ = errno == 0
-                               ? RangeText(piece) + ": " + source_->path + " ended before them"
-                               : "cannot copy " + RangeText(piece) + " of " + source_->path + ": " +
-                                     std::strerror(errno);
+                problem_ = errno == 0 ? EndedBeforeText(piece, source_->path)
+                                      : CopyFailedText(piece, source_->path, std::strerror(errno));
                 return false;
             }
         }
@@ -129,16 +127,12 @@ private:
     bool SourceUnchanged() {
         if (source_->unchanged && source_->unchanged())
             return true;
-        problem_ = source_->path + " changed while its members were copied";
+        problem_ = ChangedWhileCopiedText(source_->path);
         return Stop();
     }
     bool Stop() {
         errno = 0;
         return false;
-    }
-    static std::string RangeText(const LayoutPiece& piece) {
-        return "the kept bytes at " + std::to_string(piece.sourceOffset) + ".." +
-               std::to_string(uint64_t(piece.sourceOffset) + piece.size);
     }
 
     const ArchiveLayout& layout_;

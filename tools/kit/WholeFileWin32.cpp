@@ -4,6 +4,7 @@
 #include "platform/win32/FolderFile.h"
 #include "platform/win32/WidePaths.h"
 #include "tools/kit/FileNaming.h"
+#include "tools/kit/LaidOutCopyText.h"
 #include "tools/kit/ToolSystem.h"
 
 #include <memory>
@@ -100,7 +101,7 @@ public:
         if (layout_.Whole())
             return CopyPieces(out, INVALID_HANDLE_VALUE, 0, nullptr);
         if (source_ == nullptr) {
-            problem_ = "its kept members have no archive to come from";
+            problem_ = NoSourceText();
             return Stop();
         }
         platform::WidePath wide(source_->path.c_str());
@@ -140,8 +141,7 @@ private:
                 continue;
             }
             if (uint64_t(piece.sourceOffset) + piece.size > sourceSize) {
-                problem_ = RangeText(piece) + " pass the end of " + source_->path + " (" +
-                           std::to_string(sourceSize) + " bytes)";
+                problem_ = PastTheEndText(piece, source_->path, sourceSize);
                 return Stop();
             }
             LARGE_INTEGER at;
@@ -153,7 +153,7 @@ private:
                 if (!ReadFile(in, buffer, left < Piece ? left : Piece, &got, nullptr))
                     return CopyFailed(piece);
                 if (got == 0) {
-                    problem_ = RangeText(piece) + ": " + source_->path + " ended before them";
+                    problem_ = EndedBeforeText(piece, source_->path);
                     return Stop();
                 }
                 if (!WriteAllTo(out, buffer, got))
@@ -164,23 +164,18 @@ private:
         return true;
     }
     bool CopyFailed(const LayoutPiece& piece) {
-        problem_ =
-            "cannot copy " + RangeText(piece) + " of " + source_->path + ": " + LastErrorText();
+        problem_ = CopyFailedText(piece, source_->path, LastErrorText());
         return Stop();
     }
     bool SourceUnchanged() {
         if (source_->unchanged && source_->unchanged())
             return true;
-        problem_ = source_->path + " changed while its members were copied";
+        problem_ = ChangedWhileCopiedText(source_->path);
         return Stop();
     }
     bool Stop() {
         SetLastError(ERROR_SUCCESS);
         return false;
-    }
-    static std::string RangeText(const LayoutPiece& piece) {
-        return "the kept bytes at " + std::to_string(piece.sourceOffset) + ".." +
-               std::to_string(uint64_t(piece.sourceOffset) + piece.size);
     }
 
     const ArchiveLayout& layout_;

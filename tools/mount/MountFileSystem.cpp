@@ -119,15 +119,35 @@ void Lookup(fuse_req_t request, fuse_ino_t parent, const char* name) {
     }
 }
 
+// What number names, with its path; false once the kernel has its error.
+bool Resolved(fuse_req_t request, MountFileSystem& fs, fuse_ino_t number, std::string& path,
+              TreeNode& node) {
+    if (int result = fs.ResolveNumber(number, path, node); result != 0) {
+        fuse_reply_err(request, -result);
+        return false;
+    }
+    return true;
+}
+
+// The same for a folder of the source or an archive's: ENOTDIR for the rest.
+bool ResolvedFolder(fuse_req_t request, MountFileSystem& fs, fuse_ino_t number, std::string& path,
+                    TreeNode& node) {
+    if (!Resolved(request, fs, number, path, node))
+        return false;
+    if (node.kind != TreeNode::Kind::Folder && node.kind != TreeNode::Kind::ArchiveFolder) {
+        fuse_reply_err(request, ENOTDIR);
+        return false;
+    }
+    return true;
+}
+
 void GetAttributes(fuse_req_t request, fuse_ino_t number, fuse_file_info*) {
     MountFileSystem& fs = FileSystemOf(request);
     try {
         std::string path;
         TreeNode node;
-        if (int result = fs.ResolveNumber(number, path, node); result != 0) {
-            fuse_reply_err(request, -result);
+        if (!Resolved(request, fs, number, path, node))
             return;
-        }
         struct stat status = {};
         fs.tree().Attributes(node, status);
         status.st_ino = ino_t(number);
@@ -142,10 +162,8 @@ void ReadLink(fuse_req_t request, fuse_ino_t number) {
     try {
         std::string path;
         TreeNode node;
-        if (int result = fs.ResolveNumber(number, path, node); result != 0) {
-            fuse_reply_err(request, -result);
+        if (!Resolved(request, fs, number, path, node))
             return;
-        }
         if (node.kind != TreeNode::Kind::Link) {
             fuse_reply_err(request, EINVAL);
             return;
@@ -174,14 +192,8 @@ void OpenFolder(fuse_req_t request, fuse_ino_t number, fuse_file_info* info) {
     try {
         std::string path;
         TreeNode node;
-        if (int result = fs.ResolveNumber(number, path, node); result != 0) {
-            fuse_reply_err(request, -result);
+        if (!ResolvedFolder(request, fs, number, path, node))
             return;
-        }
-        if (node.kind != TreeNode::Kind::Folder && node.kind != TreeNode::Kind::ArchiveFolder) {
-            fuse_reply_err(request, ENOTDIR);
-            return;
-        }
         const bool fresh = fs.Fresh(path, node);
         info->cache_readdir = fresh;
         info->keep_cache = fresh;
@@ -205,14 +217,8 @@ void ReadFolderWith(fuse_req_t request, fuse_ino_t number, size_t size, off_t of
     try {
         std::string path;
         TreeNode folder;
-        if (int result = fs.ResolveNumber(number, path, folder); result != 0) {
-            fuse_reply_err(request, -result);
+        if (!ResolvedFolder(request, fs, number, path, folder))
             return;
-        }
-        if (folder.kind != TreeNode::Kind::Folder && folder.kind != TreeNode::Kind::ArchiveFolder) {
-            fuse_reply_err(request, ENOTDIR);
-            return;
-        }
         std::shared_ptr<MountFileSystem::Listing> listing = fs.ListingOf(number, offset <= 0);
         if (!listing) {
             listing = std::make_shared<MountFileSystem::Listing>();
@@ -319,10 +325,8 @@ void Open(fuse_req_t request, fuse_ino_t number, fuse_file_info* info) {
     try {
         std::string path;
         TreeNode node;
-        if (int result = fs.ResolveNumber(number, path, node); result != 0) {
-            fuse_reply_err(request, -result);
+        if (!Resolved(request, fs, number, path, node))
             return;
-        }
         std::unique_ptr<OpenFile> file(new (std::nothrow) OpenFile);
         if (!file) {
             fuse_reply_err(request, ENOMEM);
