@@ -11,12 +11,12 @@
 #include "payload/LzwEncoder.h"
 #include "payload/LzwHeader.h"
 #include "tests/support/RoundTripTally.h"
+#include "tests/support/SampleData.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -33,14 +33,6 @@ Bytes Text(uint32_t size) {
     Bytes bytes(size);
     for (uint32_t i = 0; i < size; ++i)
         bytes[i] = uint8_t(words[i % (sizeof words - 1)]);
-    return bytes;
-}
-
-Bytes Random(uint32_t size, uint32_t seed) {
-    std::mt19937 random(seed);
-    Bytes bytes(size);
-    for (uint8_t& byte : bytes)
-        byte = uint8_t(random());
     return bytes;
 }
 
@@ -172,7 +164,7 @@ std::vector<ArchiveCase> RoundTripCases() {
     cases.push_back({"BinMixed",
                      "mixed.bin",
                      WriteBinArchive,
-                     {Packed("SCRIPT.TXT", Text(50000)), Packed("NOISE.DAT", Random(30000, 1)),
+                     {Packed("SCRIPT.TXT", Text(50000)), Packed("NOISE.DAT", RandomBytes(30000, 1)),
                       Packed("RUNS.DAT", Runs(200000)), Packed("ONE", Bytes{0x42}),
                       PictureMember("SPRITE.BMP", MemberStorage::Diff, 37, 23, 5),
                       Packed(longestBin, Text(9)), Packed(cp932, Text(100))},
@@ -188,7 +180,7 @@ std::vector<ArchiveCase> RoundTripCases() {
                      "mixed.vct",
                      WriteVctArchive,
                      {Packed("TITLE.BMP", Runs(70000)), Packed("NOEXT", Text(1000)),
-                      Packed("WITH.DOTS.WAVE", Random(5000, 2)), Packed("TRAIL.", Text(10)),
+                      Packed("WITH.DOTS.WAVE", RandomBytes(5000, 2)), Packed("TRAIL.", Text(10)),
                       Packed("UNDER_SCORE", Text(20)),
                       PictureMember("FACE.BMP", MemberStorage::Diff, 64, 48, 9),
                       Packed(std::string(20, 'N') + ".EXTN", Text(77)), Packed(cp932, Text(300)),
@@ -218,7 +210,7 @@ std::vector<ArchiveCase> RoundTripCases() {
                      "mixed.vaf",
                      WriteVafArchive,
                      {Stored(Bytes{'R', 'I', 'F', 'F', 1, 2, 3, 4}), Stored(Bytes{}),
-                      Stored(Bytes{'B', 'M', 9}), Stored(Random(4000, 3)), Stored(Text(4))},
+                      Stored(Bytes{'B', 'M', 9}), Stored(RandomBytes(4000, 3)), Stored(Text(4))},
                      {"00000028.WAV", "00000030.BMP", "00000030.BMP", "00000033", "00000FD3"}});
     cases.push_back({"SmssmChain",
                      "chain.dat",

@@ -1,5 +1,7 @@
 #include "tests/support/PayloadFixtures.h"
 
+#include "tests/support/SampleData.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,11 +34,7 @@ std::vector<uint8_t> MakeTextLike(size_t size, uint32_t seed) {
 }
 
 std::vector<uint8_t> MakeNoise(size_t size, uint32_t seed) {
-    std::mt19937 random(seed);
-    std::vector<uint8_t> noise(size);
-    for (uint8_t& b : noise)
-        b = uint8_t(random());
-    return noise;
+    return RandomBytes(size, seed);
 }
 
 DiffImage MakeSparseImage(uint32_t width, uint32_t height, uint16_t bitCount, uint32_t seed) {

@@ -87,6 +87,14 @@ Bytes EnglishLikeText(size_t size, uint32_t seed) {
     return text;
 }
 
+Bytes RandomBytes(size_t size, uint32_t seed) {
+    std::mt19937 random(seed);
+    Bytes bytes(size);
+    for (uint8_t& byte : bytes)
+        byte = uint8_t(random());
+    return bytes;
+}
+
 Bytes BinaryLikeBytes(size_t size, uint32_t seed) {
     std::mt19937 random(seed);
     Bytes bytes;

@@ -19,6 +19,10 @@ Bytes EnglishLikeText(size_t size, uint32_t seed = 1);
 // 32-bit numbers that padding and offset tables leave in a program.
 Bytes BinaryLikeBytes(size_t size, uint32_t seed = 1);
 
+// Bytes of a seeded generator, each of the 256 values as likely: what no
+// coder can shrink.
+Bytes RandomBytes(size_t size, uint32_t seed);
+
 // seed repeated until size bytes, the last copy cut short: a text whose
 // every byte a test can tell from another text's.
 Bytes RepeatedText(const char* seed, size_t size);

@@ -4,8 +4,9 @@
 #include "formats/SmssmWriter.h"
 #include "formats/VafWriter.h"
 #include "formats/VctWriter.h"
+#include "tests/support/SampleData.h"
 
-#include <random>
+#include <string>
 
 namespace quorlend::testing {
 namespace {
@@ -15,14 +16,6 @@ Bytes Text() {
     for (int i = 1; i <= 60; ++i)
         text += "Line " + std::to_string(i) + " of a member the library's writer packed.\n";
     return Bytes(text.begin(), text.end());
-}
-
-Bytes RandomBytes(size_t size, uint32_t seed) {
-    std::mt19937 random(seed);
-    Bytes bytes(size);
-    for (uint8_t& byte : bytes)
-        byte = uint8_t(random());
-    return bytes;
 }
 
 // RGBA rows top to bottom; a disc painted, the rest with alpha 0.
