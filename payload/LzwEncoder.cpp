@@ -8,62 +8,81 @@ namespace {
 // A power of two well above the entries a block can define: at the fullest
 // block the table is an eighth full, so that the home slot of a string not
 // there is mostly free and its bit alone ends the probe. (Half as many slots
-// measured slower on image rows, though the table then fits the second-level
-// cache.)
+// measured slower on image rows.)
 constexpr uint32_t HashBits = 18;
 constexpr uint32_t HashSlots = 1u << HashBits;
 static_assert(HashSlots > LzwDictionaryEntries, "a free slot always ends a probe");
 static_assert(LzwDictionaryEntries <= 0x10000, "an entry fits 16 bits");
 
-// A slot: the key (the prefix's place << 8 | the last byte) in 4 bytes and
-// the entry's code in 2, so that the code a match ends on is read from the
-// line its key came from.
-constexpr uint32_t SlotBytes = 6;
-constexpr uint32_t SlotTableSize = HashSlots * SlotBytes;
-
-// A bit a slot, set when the block writes it: 32 KiB, small enough to stay
-// mostly in the first-level cache beside the input. A slot whose bit is
-// clear is free whatever an earlier block left in it, so a new block costs
-// the clearing of these bits, not of the slots.
-constexpr uint32_t OccupiedSize = HashSlots / 8;
-static_assert(HashSlots % 64 == 0, "the bits fill whole words");
-
 // Strings of two bytes are looked up directly: every code's search starts
 // there; an entry counts once its bit in the pair bits is set.
-constexpr uint32_t FirstLevelPrefixes = 256;
-constexpr uint32_t FirstLevelEntries = FirstLevelPrefixes * 256;
-constexpr uint32_t FirstLevelSize = FirstLevelEntries * sizeof(uint16_t);
-// A bit each: the two-byte strings this block has defined, 8 KiB beside the
-// slots' bits; an entry of the direct table is read only once its bit is
-// set, so the table itself is never cleared.
-constexpr uint32_t PairBitsSize = FirstLevelEntries / 8;
+constexpr uint32_t Pairs = 256 * 256;
+
+// The tables, in one block at fixed offsets, so that one register reaches
+// them all:
+// - the slots: HashSlots x uint16_t, the entry each slot holds (a string of
+//   more than two bytes, by open addressing over its key);
+// - the keys: the key of each entry, by its code, written in the order the
+//   entries are defined, so that a new entry's key goes to the line the last
+//   one's went to; a probe reads its slot's entry, then that entry's key;
+// - the pair entries: Pairs x uint16_t, the entry of each two-byte string
+//   whose pair bit is set;
+// - the slot bits: a bit a slot, set when the block writes it; a slot whose
+//   bit is clear is free whatever an earlier block left in it, so a new block
+//   costs the clearing of these bits, not of the slots, and a probe whose
+//   home slot is free ends on its bit alone, in the first-level cache;
+// - the pair bits: a bit for each two-byte string this block has defined,
+//   beside the slot bits, cleared with them.
+constexpr uint32_t OnLine(uint32_t offset) {
+    return (offset + 63) & ~63u;
+}
+constexpr uint32_t SlotsAt = 0;
+constexpr uint32_t KeysAt = SlotsAt + HashSlots * sizeof(uint16_t);
+constexpr uint32_t PairEntriesAt = OnLine(KeysAt + LzwDictionaryEntries * sizeof(uint32_t));
+constexpr uint32_t SlotBitsAt = PairEntriesAt + Pairs * sizeof(uint16_t);
+constexpr uint32_t PairBitsAt = SlotBitsAt + HashSlots / 8;
+constexpr uint32_t TablesSize = PairBitsAt + Pairs / 8;
+static_assert(PairEntriesAt % 64 == 0 && SlotBitsAt % 64 == 0, "the tables start on lines");
+static_assert(HashSlots % 64 == 0, "the bits fill whole words");
 
 // Every entry of a block has a place of its own: its slot, or DirectPlace
-// and its index in the direct table. A longer string is keyed by its
+// and its index in the pair entries. A longer string is keyed by its
 // prefix's place and its last byte, so the walk from byte to byte needs
 // neither the codes nor the words it reads: each probe's slot and key are
-// known before the last one's read is back, and the reads overlap. Codes
-// are read only for the string a match ends on.
+// known before the last one's read is back, and the reads overlap.
 constexpr uint32_t DirectPlace = HashSlots; // above every slot
 constexpr uint32_t PlaceBits = HashBits + 1;
-static_assert(FirstLevelPrefixes * 256 <= DirectPlace, "a direct place fits PlaceBits");
+static_assert(Pairs <= DirectPlace, "a direct place fits PlaceBits");
 static_assert(PlaceBits + 8 <= 32, "a key fits 32 bits");
 
-inline bool Occupied(const uint64_t* occupied, uint32_t slot) {
-    return occupied[slot >> 6] >> (slot & 63) & 1;
+inline bool BitAt(const uint8_t* tables, uint32_t bitsAt, uint32_t index) {
+    uint64_t word;
+    std::memcpy(&word, tables + bitsAt + (index >> 6) * 8, sizeof word);
+    return word >> (index & 63) & 1;
 }
-inline void SetBit(uint64_t* bits, uint32_t index) {
-    bits[index >> 6] |= uint64_t(1) << (index & 63);
+inline void SetBitAt(uint8_t* tables, uint32_t bitsAt, uint32_t index) {
+    uint64_t word;
+    uint8_t* at = tables + bitsAt + (index >> 6) * 8;
+    std::memcpy(&word, at, sizeof word);
+    word |= uint64_t(1) << (index & 63);
+    std::memcpy(at, &word, sizeof word);
 }
-inline uint32_t KeyAt(const uint8_t* slots, uint32_t slot) {
+inline uint32_t U16At(const uint8_t* tables, uint32_t tableAt, uint32_t index) {
+    uint16_t value;
+    std::memcpy(&value, tables + tableAt + index * sizeof value, sizeof value);
+    return value;
+}
+inline void SetU16At(uint8_t* tables, uint32_t tableAt, uint32_t index, uint32_t value) {
+    const uint16_t narrow = uint16_t(value);
+    std::memcpy(tables + tableAt + index * sizeof narrow, &narrow, sizeof narrow);
+}
+inline uint32_t KeyOf(const uint8_t* tables, uint32_t entry) {
     uint32_t key;
-    std::memcpy(&key, slots + slot * SlotBytes, sizeof key);
+    std::memcpy(&key, tables + KeysAt + entry * sizeof key, sizeof key);
     return key;
 }
-inline uint16_t CodeAt(const uint8_t* slots, uint32_t slot) {
-    uint16_t code;
-    std::memcpy(&code, slots + slot * SlotBytes + 4, sizeof code);
-    return code;
+inline void SetKeyOf(uint8_t* tables, uint32_t entry, uint32_t key) {
+    std::memcpy(tables + KeysAt + entry * sizeof key, &key, sizeof key);
 }
 
 // The home slot of a string, from its prefix's place << 8 | its last byte.
@@ -166,23 +185,12 @@ bool LzwFormCarries(LzwHeaderForm form, uint32_t decodedSize) {
 }
 
 bool LzwEncoder::TakeTables() {
-    if (slots_.data())
-        return true;
-    // The slots need no clearing: a slot is read only once its bit is set.
-    if (!occupied_.Allocate(OccupiedSize) || !pairs_.Allocate(PairBitsSize) ||
-        !firsts_.Allocate(FirstLevelSize) || !slots_.Allocate(SlotTableSize)) {
-        occupied_.Release();
-        pairs_.Release();
-        firsts_.Release();
-        slots_.Release();
-        return false;
-    }
-    return true;
+    // Nothing needs clearing but the bits: an entry is read only once its bit is set.
+    return tables_.data() || tables_.Allocate(TablesSize);
 }
 
 void LzwEncoder::StartBlock() {
-    std::memset(pairs_.data(), 0, PairBitsSize);
-    std::memset(occupied_.data(), 0, OccupiedSize);
+    std::memset(tables_.data() + SlotBitsAt, 0, TablesSize - SlotBitsAt);
 }
 
 Result LzwEncoder::Encode(const uint8_t* data, uint32_t size, const LzwEncoding& encoding,
@@ -220,17 +228,6 @@ Result LzwEncoder::Write(const uint8_t* data, uint32_t size, const LzwEncoding& 
     CodeRoom room(stored, sink);
     Bits bits{room.Start(), 0, 0};
     uint8_t* roomEnd = room.End();
-    auto makeRoom = [&] {
-        if (uint32_t(roomEnd - bits.at) >= MostBytesPerCode)
-            return true;
-        bits.at = room.Renew(bits.at);
-        roomEnd = room.End();
-        return bits.at != nullptr;
-    };
-    uint8_t* const slots = slots_.data();
-    uint16_t* const firsts = reinterpret_cast<uint16_t*>(firsts_.data());
-    uint64_t* const occupied = reinterpret_cast<uint64_t*>(occupied_.data());
-    uint64_t* const pairs = reinterpret_cast<uint64_t*>(pairs_.data());
     // Local copies: the output's bytes could alias the caller's encoding.
     const uint32_t resetCode = encoding.resetWith256 ? LzwStopCode : LzwResetCode;
     const bool endMark = encoding.endMark;
@@ -245,7 +242,25 @@ Result LzwEncoder::Write(const uint8_t* data, uint32_t size, const LzwEncoding& 
     uint32_t width = LzwInitialWidth;  // 9..WidestCode
     uint32_t widthEnd = 1u << width;   // the first code too wide for it
     uint32_t nextCode = LzwFirstEntry; // below the block's last entry + 1
-    uint32_t codesLeft = blockCodes;   // before the block ends
+    // The codes written before the next check of the room and of the block's
+    // end, one count for both: the codes the room holds for certain, or the
+    // block's last ones. codesLeft counts the block's codes past those.
+    uint32_t steps = 0;
+    uint32_t codesLeft = blockCodes;
+    // Room for the next steps: false when out of memory or the sink refused
+    // a piece (room.Failure() says which).
+    auto grant = [&] {
+        if (uint32_t(roomEnd - bits.at) < MostBytesPerCode) {
+            bits.at = room.Renew(bits.at);
+            if (!bits.at)
+                return false;
+            roomEnd = room.End();
+        }
+        const uint32_t roomSteps = uint32_t(roomEnd - bits.at) / MostBytesPerCode;
+        steps = roomSteps < codesLeft ? roomSteps : codesLeft;
+        codesLeft -= steps;
+        return true;
+    };
     auto emit = [&](uint32_t code) {
         while (code >= widthEnd) {
             Put(bits, LzwWidenCode, width);
@@ -254,11 +269,30 @@ Result LzwEncoder::Write(const uint8_t* data, uint32_t size, const LzwEncoding& 
         }
         Put(bits, code, width);
     };
+    // After a code's step: false when the block ended with it (no entry is
+    // defined then) or the room could not be had (bits.at null).
+    auto blockGoesOn = [&] {
+        if (--steps != 0)
+            return true;
+        const bool ends = codesLeft == 0;
+        if (ends) {
+            Put(bits, resetCode, width);
+            StartBlock();
+            width = LzwInitialWidth;
+            widthEnd = 1u << width;
+            nextCode = LzwFirstEntry;
+            codesLeft = blockCodes;
+        }
+        if (!grant())
+            bits.at = nullptr;
+        return !ends && bits.at;
+    };
 
+    uint8_t* const tables = tables_.data();
     StartBlock();
+    if (!grant())
+        return room.Failure();
     if (size == 0) {
-        if (!makeRoom())
-            return room.Failure();
         Put(bits, LzwStopCode, width);
     } else {
         const uint8_t* at = data + 1;
@@ -270,63 +304,58 @@ Result LzwEncoder::Write(const uint8_t* data, uint32_t size, const LzwEncoding& 
             // it only ever see entries. Each probe's slot and key are known
             // before the last one's read is back, so the reads overlap.
             const uint32_t direct = code << 8 | *at;
-            bool single = true; // the string is the byte alone
-            uint32_t place = 0; // the string's, when it is an entry
-            uint32_t slot = 0;  // the free slot of its extension, when first is null
-            uint32_t key = 0;   // and the extension's key
-            if (Occupied(pairs, direct)) {
-                single = false;
-                place = DirectPlace | direct;
-                for (++at; at != end; ++at) {
-                    key = place << 8 | *at;
-                    // A free slot ends the probe (a block defines fewer
-                    // entries than there are slots, so one is there); most
-                    // strings not there have a free home slot, whose bit
-                    // ends the probe before the slot is read.
-                    slot = SlotOf(key);
-                    while (Occupied(occupied, slot) && KeyAt(slots, slot) != key)
-                        slot = (slot + 1) & (HashSlots - 1);
-                    if (!Occupied(occupied, slot))
-                        break;
-                    place = slot;
+            if (!BitAt(tables, PairBitsAt, direct)) {
+                // The byte alone: its pair is the new entry.
+                emit(code);
+                if (blockGoesOn()) {
+                    SetU16At(tables, PairEntriesAt, direct, nextCode++);
+                    SetBitAt(tables, PairBitsAt, direct);
+                } else if (!bits.at) {
+                    return room.Failure();
                 }
-                code = place < DirectPlace ? CodeAt(slots, place) : firsts[direct];
-                if (at == end)
+                code = *at++;
+                continue;
+            }
+            uint32_t place = DirectPlace | direct;
+            uint32_t key = 0;  // of the string's extension by the byte at `at`
+            uint32_t slot = 0; // the extension's free slot
+            for (;;) {
+                if (++at == end)
                     break;
+                key = place << 8 | *at;
+                // A free slot ends the probe (a block defines fewer entries
+                // than there are slots, so one is there); most strings not
+                // there have a free home slot, whose bit ends the probe
+                // before the slot is read.
+                slot = SlotOf(key);
+                while (BitAt(tables, SlotBitsAt, slot) &&
+                       KeyOf(tables, U16At(tables, SlotsAt, slot)) != key)
+                    slot = (slot + 1) & (HashSlots - 1);
+                if (!BitAt(tables, SlotBitsAt, slot))
+                    break;
+                place = slot;
             }
-            if (!makeRoom())
-                return room.Failure();
+            code = place < DirectPlace ? U16At(tables, SlotsAt, place)
+                                       : U16At(tables, PairEntriesAt, direct);
+            if (at == end)
+                break;
             emit(code);
-            const uint32_t byte = *at;
-            if (--codesLeft == 0) {
-                Put(bits, resetCode, width);
-                StartBlock();
-                width = LzwInitialWidth;
-                widthEnd = 1u << width;
-                nextCode = LzwFirstEntry;
-                codesLeft = blockCodes;
-            } else if (single) {
-                firsts[direct] = uint16_t(nextCode++);
-                SetBit(pairs, direct);
-            } else {
-                const uint16_t entry = uint16_t(nextCode++);
-                std::memcpy(slots + slot * SlotBytes, &key, sizeof key);
-                std::memcpy(slots + slot * SlotBytes + 4, &entry, sizeof entry);
-                SetBit(occupied, slot);
+            if (blockGoesOn()) {
+                SetU16At(tables, SlotsAt, slot, nextCode);
+                SetKeyOf(tables, nextCode++, key);
+                SetBitAt(tables, SlotBitsAt, slot);
+            } else if (!bits.at) {
+                return room.Failure();
             }
-            code = byte;
-            ++at;
+            code = *at++;
         }
-        if (!makeRoom())
-            return room.Failure();
+        // The room holds the step of the last code.
         emit(code);
         if (endMark) {
             Put(bits, LzwStopCode, width);
             Put(bits, LzwStopCode, LzwInitialWidth);
         }
     }
-    if (!makeRoom())
-        return room.Failure();
     return room.Finish(bits) ? ResultOk : room.Failure();
 }
 

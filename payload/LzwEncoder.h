@@ -75,19 +75,12 @@ private:
     bool TakeTables();
     void StartBlock();
 
-    // Strings longer than two bytes: open addressing over (the prefix's
-    // place, byte). HashSlots slots of 6 bytes: place << 8 | byte, then the
-    // entry's code.
-    ScratchBlock slots_;
-    // HashSlots bits: the slots this block has written, cleared at every
-    // block start; a slot whose bit is clear is free, and a probe whose home
-    // slot is free ends on its bit alone.
-    ScratchBlock occupied_;
-    // 256 x 256 bits: the two-byte strings this block has defined, cleared
-    // at every block start.
-    ScratchBlock pairs_;
-    // 256 x 256 x uint16_t: the entry of each two-byte string whose bit is set.
-    ScratchBlock firsts_;
+    // The dictionary's tables, in one block (LzwEncoder.cpp lays them out):
+    // the entries of strings longer than two bytes by open addressing over
+    // (the prefix's place, byte), their keys by code, the entries of the
+    // two-byte strings by the pair, and the bits that say which of these the
+    // block has defined, cleared at every block start.
+    ScratchBlock tables_;
     ByteBuffer piece_; // the room of a stream handed to a sink
 };
 
