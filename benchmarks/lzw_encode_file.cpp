@@ -1,6 +1,6 @@
 // The library's LZW encoder as a program, for the benchmark beside
 // ncompress's compress: reads standard input whole, writes the plain-form
-// member stream to standard output as it is written.
+// member stream to standard output in one go.
 #include "common/ByteBuffer.h"
 #include "payload/LzwEncoder.h"
 
@@ -60,9 +60,19 @@ private:
     quorlend::ByteBuffer piped_;
 };
 
-// The encoder's sink: each piece straight to standard output, so the stream
-// is never held whole (and no fresh memory is cleared for it).
-bool WriteAll(void*, const uint8_t* bytes, uint32_t count) {
+// Room for the whole stream before the encoding starts, so that it never
+// grows (and is never copied): at most one code of at most 16 bits for each
+// input byte, and for each block of at least LzwLastEntry - LzwFirstEntry
+// bytes its widening codes and its reset, under 16 bytes. Without it (a
+// bound past 4 GiB) the encoder grows its output as it needs.
+void ReserveWholeStream(quorlend::ByteBuffer& out, uint32_t size) {
+    const uint64_t blocks = size / (quorlend::LzwLastEntry - quorlend::LzwFirstEntry) + 1;
+    const uint64_t bound = 2 * uint64_t(size) + 16 * blocks + 64;
+    if (bound <= 0xFFFFFFFFu)
+        out.Reserve(uint32_t(bound)); // a failure shows when the encoder reserves
+}
+
+bool WriteAll(const uint8_t* bytes, uint32_t count) {
     while (count) {
         const ssize_t put = write(1, bytes, count);
         if (put <= 0)
@@ -81,9 +91,14 @@ int main() {
         std::fprintf(stderr, "lzw_encode_file: cannot read the input (or it is over 4 GiB)\n");
         return 1;
     }
+    // The stream is held whole and written with one call: a sink's pieces
+    // cost a write each, and measured slower.
+    quorlend::ByteBuffer stream;
+    ReserveWholeStream(stream, input.size());
     quorlend::LzwEncoder encoder;
-    const quorlend::Result result =
-        encoder.Encode(input.data(), input.size(), {}, quorlend::LzwSink{WriteAll, nullptr});
+    quorlend::Result result = encoder.Encode(input.data(), input.size(), {}, stream);
+    if (result == quorlend::ResultOk && !WriteAll(stream.data(), stream.size()))
+        result = quorlend::ResultWriteError;
     if (result != quorlend::ResultOk) {
         std::fprintf(stderr, "lzw_encode_file: %s\n",
                      result == quorlend::ResultWriteError ? "cannot write the output"
