@@ -247,7 +247,9 @@ TEST(LzwEncoder, RefusesWhatNoStreamCarries) {
 }
 
 TEST(LzwEncoder, EachFailedAllocationIsNoMemory) {
-    const Bytes data = EnglishLikeText(40000);
+    // Noise stores more bytes than it has, so that the output grows past
+    // the room it starts with.
+    const Bytes data = RandomBytes(40000, 3);
     SweepCounts counts = SweepFaults(
         {AllocationFails}, [] {},
         [&](const FailurePoint& point) {
@@ -258,7 +260,7 @@ TEST(LzwEncoder, EachFailedAllocationIsNoMemory) {
             else
                 EXPECT_EQ(result, ResultOk);
         });
-    EXPECT_GE(counts.total, 3u); // the two tables and the output's growths
+    EXPECT_GE(counts.total, 3u); // the tables, the output's first room and its growth
     EXPECT_EQ(platform::faults::LiveBlocks(), 0);
 }
 
