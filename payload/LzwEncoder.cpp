@@ -8,7 +8,7 @@ namespace {
 // A power of two well above the entries a block can define: at the fullest
 // block the table is an eighth full, so that the home slot of a string not
 // there is mostly free and its bit alone ends the probe. (Half as many slots
-// measured slower on image rows.)
+// measured slower on image rows, twice as many slower on text.)
 constexpr uint32_t HashBits = 18;
 constexpr uint32_t HashSlots = 1u << HashBits;
 static_assert(HashSlots > LzwDictionaryEntries, "a free slot always ends a probe");
@@ -19,20 +19,23 @@ static_assert(LzwDictionaryEntries <= 0x10000, "an entry fits 16 bits");
 constexpr uint32_t Pairs = 256 * 256;
 
 // The tables, in one block at fixed offsets, so that one register reaches
-// them all:
+// them all (the encoding loop has none to spare):
 // - the slots: HashSlots x uint16_t, the entry each slot holds (a string of
 //   more than two bytes, by open addressing over its key);
-// - the keys: the key of each entry, by its code, written in the order the
-//   entries are defined, so that a new entry's key goes to the line the last
-//   one's went to; a probe reads its slot's entry, then that entry's key;
+// - the keys: each entry's key (its prefix's place << 8 | its last byte), by
+//   entry, written in the order the entries are defined, so that they fill
+//   one line after another instead of a line each. A probe reads its slot's
+//   entry, then that entry's key: two reads from 650 KiB instead of one from
+//   a table of keys and entries together (1.5 MiB), which measured slower,
+//   the more so while other work shares the caches;
 // - the pair entries: Pairs x uint16_t, the entry of each two-byte string
 //   whose pair bit is set;
 // - the slot bits: a bit a slot, set when the block writes it; a slot whose
 //   bit is clear is free whatever an earlier block left in it, so a new block
 //   costs the clearing of these bits, not of the slots, and a probe whose
-//   home slot is free ends on its bit alone, in the first-level cache;
+//   home slot is free ends on its bit alone, one read from 32 KiB;
 // - the pair bits: a bit for each two-byte string this block has defined,
-//   beside the slot bits, cleared with them.
+//   beside the slot bits and cleared with them.
 constexpr uint32_t OnLine(uint32_t offset) {
     return (offset + 63) & ~63u;
 }
