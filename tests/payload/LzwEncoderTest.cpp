@@ -249,7 +249,7 @@ TEST(LzwEncoder, RefusesWhatNoStreamCarries) {
 TEST(LzwEncoder, EachFailedAllocationIsNoMemory) {
     // Noise stores more bytes than it has, so that the output grows past
     // the room it starts with.
-    const Bytes data = RandomBytes(40000, 3);
+    const Bytes data = RandomBytes(60000, 3);
     SweepCounts counts = SweepFaults(
         {AllocationFails}, [] {},
         [&](const FailurePoint& point) {
