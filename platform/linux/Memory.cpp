@@ -19,12 +19,6 @@ using faults::Operation;
 
 constexpr uint32_t MovableMagic = 0x4D4F5642; // "BVOM"
 
-// The module is a 32-bit Windows DLL at heart: no block there can exceed the
-// process's 2 GiB of address space. Refusing larger ones here too gives a
-// size that an archive wrapped past 2^31 the same ResultNoMemory on both
-// platforms, instead of a lazily committed block that clearing would touch.
-constexpr uint32_t MaxBlockSize = 0x7FFFFFFF;
-
 struct alignas(16) MovableHeader {
     uint32_t magic;
     uint32_t size;
@@ -118,7 +112,7 @@ void* AllocateBytes(size_t bytes) {
 MemoryHandle AllocMovable(uint32_t size, bool zeroInit) {
     if (faults::InjectAllocation(size))
         return nullptr;
-    if (size > MaxBlockSize)
+    if (size > LargestBlock)
         return nullptr;
     void* raw = AllocateBytes(sizeof(MovableHeader) + size_t(size));
     if (!raw)
@@ -171,7 +165,7 @@ void FreeMovable(MemoryHandle block) {
 void* AllocFixed(uint32_t size, bool zeroInit) {
     if (faults::InjectAllocation(size))
         return nullptr;
-    if (size > MaxBlockSize)
+    if (size > LargestBlock)
         return nullptr;
     // A fixed block of 0 bytes is still a block. calloc leaves fresh pages
     // of a small block untouched; a large one is cleared on its huge pages.
