@@ -2,6 +2,7 @@
 
 #include "common/ColorSetting.h"
 #include "formats/Archive.h"
+#include "payload/LzwWorkAreaKeep.h"
 #include "tools/kit/NumberText.h"
 #include "tools/kit/ShownText.h"
 #include "tools/mount/FuseVersion.h"
@@ -254,6 +255,15 @@ struct LoopConfig {
             fuse_loop_cfg_destroy(config);
     }
 };
+// The decoder's two work areas, made once and kept for every member after:
+// they are then neither allocated nor brought into memory again for each,
+// nor do they leave holes in the heap between members.
+struct KeptWorkAreas {
+    KeptWorkAreas() { KeepLzwWorkAreas(); }
+    ~KeptWorkAreas() { ReleaseKeptLzwWorkAreas(); }
+    KeptWorkAreas(const KeptWorkAreas&) = delete;
+    KeptWorkAreas& operator=(const KeptWorkAreas&) = delete;
+};
 struct SignalHandlers {
     fuse_session* session = nullptr;
     ~SignalHandlers() {
@@ -334,6 +344,7 @@ int RunMountCommand(int argc, char** argv, int (*usageError)(const std::string& 
     // threshold, which the C library would otherwise raise past any size.
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, int(MmapThresholdBytes));
+    KeptWorkAreas workAreas;
     SourceTree tree(absolute, isArchive, options.tree);
     MountFileSystem fs(tree, options.times);
     FuseSession fuse;
