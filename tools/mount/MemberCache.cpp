@@ -61,9 +61,11 @@ MemberBytes MemberCache::Find(const MemberKey& key) {
 }
 
 bool MemberCache::Keep(const MemberKey& key, MemberBytes bytes) {
-    if (!bytes || bytes->size > limit_)
+    if (!bytes)
         return false;
     std::lock_guard<std::mutex> lock(mutex_);
+    if (bytes->size > limit_ - reserved_)
+        return false;
     if (where_.count(key) != 0)
         return false;   // another reader made it first
     DropUntilLocked(0); // its bytes are held already

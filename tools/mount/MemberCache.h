@@ -64,7 +64,7 @@ public:
     MemberBytes Find(const MemberKey& key);
     // Keeps bytes under key, dropping the least recently used until what is
     // held fits the limit; whether they are kept. A member larger than the
-    // limit is not kept.
+    // limit, less the room kept for freed large blocks, is not kept.
     bool Keep(const MemberKey& key, MemberBytes bytes);
     // Room for making one member, counted as held until it goes (once the
     // member is made and its work space freed), so that makings at once
