@@ -42,8 +42,8 @@ constexpr char HelpText[] =
     "                      stderr, else in the system log\n"
     "  -o png              pictures as PNG files, as extract --png writes them\n"
     "  -o background=B,G,R the colour DIFF sprites are laid on\n"
-    "  -o cache=SIZE       bytes of made members kept for later reads (K, M, G;\n"
-    "                      default 256M)\n"
+    "  -o cache=SIZE       memory for members: those kept for later reads and\n"
+    "                      those being made (K, M, G; default 256M)\n"
     "  -o archives=N       archives whose index is kept at once (default 4096)\n"
     "  -o both             each archive's file too, its members in NAME.members\n"
     "  -o attr_timeout=S, entry_timeout=S\n"
@@ -339,9 +339,9 @@ int RunMountCommand(int argc, char** argv, int (*usageError)(const std::string& 
     // mapped on its own costs the system's zeroing of every page it touches,
     // a third of the time a read takes; made in one heap instead, a member
     // reuses the room of those the cache dropped. One heap for all threads,
-    // so that what it holds stays within what the cache holds at its
-    // fullest (the cache's limit and the members being made), and a fixed
-    // threshold, which the C library would otherwise raise past any size.
+    // so that its free pages are one pool the cache can see and give back
+    // past its bound, and a fixed threshold, which the C library would
+    // otherwise raise past any size.
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, int(MmapThresholdBytes));
     KeptWorkAreas workAreas;
