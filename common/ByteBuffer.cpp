@@ -28,6 +28,12 @@ bool ByteBuffer::Reserve(uint32_t extra) {
     while (grown < needed)
         grown = grown > Largest / 2 ? Largest : grown * 2;
     auto* bigger = static_cast<uint8_t*>(platform::AllocFixed(grown, false));
+    // Past a gibibyte the doubled size is more than a block can be (2 GiB),
+    // and near the memory's end it may not be had: the size needed may.
+    if (!bigger && grown > needed) {
+        grown = needed;
+        bigger = static_cast<uint8_t*>(platform::AllocFixed(grown, false));
+    }
     if (!bigger)
         return false;
     if (size_)
