@@ -80,7 +80,8 @@ TEST(MemberCache, RoomsOfMakingsAtOnceLeaveRoomForEachOther) {
 }
 
 // Once a making takes blocks of 2 MiB or more, two such blocks may stay with
-// the memory layer after they are freed: the cache keeps that much less.
+// the memory layer after they are freed, and work space kept for makings is
+// held always: the cache keeps that much less.
 TEST(MemberCache, LargeBlocksKeptAfterFreeingCountAgainstTheBound) {
     constexpr uint64_t MiB = 1u << 20;
     struct Case {
@@ -102,6 +103,15 @@ TEST(MemberCache, LargeBlocksKeptAfterFreeingCountAgainstTheBound) {
         EXPECT_EQ(cache.bytesReserved(), test.reserved);
         EXPECT_LE(cache.bytesKept(), 15 * MiB - std::min(test.reserved, 15 * MiB));
     }
+
+    // Work space held for every making adds to it, whether a making runs.
+    MemberCache withWorkSpace(16 * MiB);
+    withWorkSpace.HoldAlways(MiB);
+    { MemberCache::Room room = withWorkSpace.MakeRoom(MiB, 3 * MiB); }
+    EXPECT_EQ(withWorkSpace.bytesReserved(), 7 * MiB);
+    for (uint32_t k = 0; k < 16; ++k)
+        withWorkSpace.Keep({1, k}, MemberOf(withWorkSpace, uint32_t(MiB)));
+    EXPECT_EQ(withWorkSpace.bytesKept(), 9 * MiB);
 }
 
 TEST(MemberCache, MembersInReadersHandsCountAgainstTheBound) {

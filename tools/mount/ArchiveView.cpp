@@ -1,6 +1,5 @@
 #include "tools/mount/ArchiveView.h"
 
-#include "payload/LzwFormat.h"
 #include "tools/kit/FileNaming.h"
 #include "tools/kit/MemberNames.h"
 #include "tools/kit/PictureOutput.h"
@@ -23,13 +22,13 @@ bool ListedEmpty(const FileInfo& info) {
     return info.compsize == 0 || info.filesize == 0;
 }
 
-// What making a member holds at its fullest beside the members held already:
-// the stored bytes, the decoder's two work areas and the member as
-// delivered; for a DIFF sprite also its decoded picture, about the size of
-// the BMP file made of it; for a PNG file also the picture's pixels and the
-// file, each about the BMP's size again.
+// What making a member holds at its fullest beside the members held already
+// (and the decoder's work areas, which the cache counts always): the stored
+// bytes and the member as delivered; for a DIFF sprite also its decoded
+// picture, about the size of the BMP file made of it; for a PNG file also
+// the picture's pixels and the file, each about the BMP's size again.
 uint64_t MakingNeed(const FileInfo& info, MemberType type, const tool::PictureChoice& pictures) {
-    uint64_t need = uint64_t(info.compsize) + 2ull * LzwWorkAreaSize + info.filesize;
+    uint64_t need = uint64_t(info.compsize) + info.filesize;
     if (type == MemberType::DiffSprite)
         need += info.filesize;
     if (pictures.png && tool::MayBecomePng(type))

@@ -78,13 +78,20 @@ bool MemberCache::Keep(const MemberKey& key, MemberBytes bytes) {
 MemberCache::Room MemberCache::MakeRoom(uint64_t bytes, uint64_t largestBlock) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (largestBlock >= LargeBlockBytes)
-        reserved_ = std::min(limit_, std::max(reserved_, KeptLargeBlocks * largestBlock));
+        largeBlocks_ = std::max(largeBlocks_, KeptLargeBlocks * largestBlock);
+    reserved_ = std::min(limit_, heldAlways_ + largeBlocks_);
     DropUntilLocked(std::min(bytes, limit_));
     Room room;
     room.held_ = held_;
     room.bytes_ = bytes;
     *held_ += bytes;
     return room;
+}
+
+void MemberCache::HoldAlways(uint64_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    heldAlways_ += bytes;
+    reserved_ = std::min(limit_, heldAlways_ + largeBlocks_);
 }
 
 void MemberCache::GiveBackFreeMemory(uint64_t reusable) {

@@ -94,6 +94,9 @@ public:
     // largest single block among it: the memory layer may keep freed large
     // blocks for later ones, which the cache leaves room for too.
     [[nodiscard]] Room MakeRoom(uint64_t bytes, uint64_t largestBlock);
+    // Counts bytes held for makings at all times (work space kept from one
+    // making for the next) against the bound from now on.
+    void HoldAlways(uint64_t bytes);
     // Gives the allocator's free pages back to the system when more of them
     // are in memory than the cache may still have of its bound, besides
     // reusable bytes that the making about to start may take again.
@@ -104,8 +107,8 @@ public:
     // but in a reader's hands.
     uint64_t bytesHeld() const { return held_->load(); }
     uint64_t limit() const { return limit_; }
-    // What the cache keeps free of its bound for the freed large blocks the
-    // memory layer may keep.
+    // What the cache keeps free of its bound: the bytes held always, and
+    // room for the freed large blocks the memory layer may keep.
     uint64_t bytesReserved() const;
 
 private:
@@ -124,7 +127,9 @@ private:
     Order order_;
     std::unordered_map<MemberKey, Order::iterator, KeyHash> where_;
     uint64_t kept_ = 0;
-    uint64_t reserved_ = 0; // only grows: a block once seen may come again
+    uint64_t heldAlways_ = 0;
+    uint64_t largeBlocks_ = 0; // only grows: a block once seen may come again
+    uint64_t reserved_ = 0;    // the two, at most the limit
     std::mutex trimMutex_;
     uint64_t leastOutside_ = UINT64_MAX; // resident bytes beside the heap's blocks in use
 };

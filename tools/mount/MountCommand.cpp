@@ -2,6 +2,7 @@
 
 #include "common/ColorSetting.h"
 #include "formats/Archive.h"
+#include "payload/LzwFormat.h"
 #include "payload/LzwWorkAreaKeep.h"
 #include "tools/kit/NumberText.h"
 #include "tools/kit/ShownText.h"
@@ -257,9 +258,13 @@ struct LoopConfig {
 };
 // The decoder's two work areas, made once and kept for every member after:
 // they are then neither allocated nor brought into memory again for each,
-// nor do they leave holes in the heap between members.
+// nor do they leave holes in the heap between members. The cache counts
+// them always.
 struct KeptWorkAreas {
-    KeptWorkAreas() { KeepLzwWorkAreas(); }
+    explicit KeptWorkAreas(MemberCache& cache) {
+        KeepLzwWorkAreas();
+        cache.HoldAlways(2ull * LzwWorkAreaSize);
+    }
     ~KeptWorkAreas() { ReleaseKeptLzwWorkAreas(); }
     KeptWorkAreas(const KeptWorkAreas&) = delete;
     KeptWorkAreas& operator=(const KeptWorkAreas&) = delete;
@@ -344,8 +349,8 @@ int RunMountCommand(int argc, char** argv, int (*usageError)(const std::string& 
     // otherwise raise past any size.
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, int(MmapThresholdBytes));
-    KeptWorkAreas workAreas;
     SourceTree tree(absolute, isArchive, options.tree);
+    KeptWorkAreas workAreas(tree.cache());
     MountFileSystem fs(tree, options.times);
     FuseSession fuse;
     fuse.session = fuse_session_new(&fuseArgs.args, &MountFileSystem::Operations(),
