@@ -21,6 +21,7 @@
 #include <malloc.h>
 #include <memory>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 namespace quorlend::mount {
@@ -349,6 +350,11 @@ int RunMountCommand(int argc, char** argv, int (*usageError)(const std::string& 
     // otherwise raise past any size.
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, int(MmapThresholdBytes));
+    // No huge pages: one is 2 MiB in memory from the first touch of any byte
+    // in it, so heap room a large block once had fills 2 MiB at a time with
+    // whatever small block lands there, past what the cache counts (by up
+    // to 3 MiB at a 16 MiB bound, measured). Reading is as fast without.
+    prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
     SourceTree tree(absolute, isArchive, options.tree);
     KeptWorkAreas workAreas(tree.cache());
     MountFileSystem fs(tree, options.times);
