@@ -353,7 +353,7 @@ int RunMountCommand(int argc, char** argv, int (*usageError)(const std::string& 
     // No huge pages: one is 2 MiB in memory from the first touch of any byte
     // in it, so heap room a large block once had fills 2 MiB at a time with
     // whatever small block lands there, past what the cache counts (by up
-    // to 3 MiB at a 16 MiB bound, measured). Reading is as fast without.
+    // to 2 MiB at a 16 MiB bound, measured). Reading is as fast without.
     prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
     SourceTree tree(absolute, isArchive, options.tree);
     KeptWorkAreas workAreas(tree.cache());
