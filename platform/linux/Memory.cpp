@@ -34,7 +34,7 @@ MovableHeader* HeaderOf(MemoryHandle block) {
 // bytes) then costs one page fault per 2 MiB instead of one per 4 KiB, which
 // was most of the cost of filling it. Only advice: where the kernel has no
 // huge pages to give, the block is an ordinary one.
-constexpr size_t HugePageSize = size_t(2) << 20;
+constexpr size_t HugePageSize = LargeBlockSize;
 
 // Freed large blocks stay on a shelf for the next large allocation instead
 // of going back to the kernel, which would clear every page of a fresh block
@@ -42,7 +42,7 @@ constexpr size_t HugePageSize = size_t(2) << 20;
 // block are allocated anew for every member). The shelf holds at most
 // ShelfSlots blocks of at most ShelfBlockMax bytes each; a block is taken
 // again only for a request that fills at least half of it.
-constexpr size_t ShelfSlots = 2;
+constexpr size_t ShelfSlots = KeptLargeBlocks;
 constexpr size_t ShelfBlockMax = size_t(128) << 20;
 
 struct ShelvedBlock {

@@ -1,4 +1,5 @@
 #include "tools/mount/MemberCache.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,11 +10,10 @@
 namespace quorlend::mount {
 namespace {
 
-// The Linux memory layer keeps up to two freed blocks of 2 MiB or more (with
-// its own header of a few bytes) for the next large allocation instead of
-// giving them back; a member dropped from the cache may be one of them.
-constexpr uint64_t LargeBlockBytes = (2u << 20) - 64;
-constexpr uint64_t KeptLargeBlocks = 2;
+// A member dropped from the cache may be one of the freed large blocks the
+// memory layer keeps; a block asked for a few bytes short of the size is one
+// too, once the allocator's rounding is added.
+constexpr uint64_t LargeBlockBytes = platform::LargeBlockSize - 64;
 
 // The process's resident bytes that are not in the heap's blocks in use:
 // the program, its stacks, and the heap's free pages still in memory.
@@ -78,7 +78,7 @@ bool MemberCache::Keep(const MemberKey& key, MemberBytes bytes) {
 MemberCache::Room MemberCache::MakeRoom(uint64_t bytes, uint64_t largestBlock) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (largestBlock >= LargeBlockBytes)
-        largeBlocks_ = std::max(largeBlocks_, KeptLargeBlocks * largestBlock);
+        largeBlocks_ = std::max(largeBlocks_, platform::KeptLargeBlocks * largestBlock);
     reserved_ = std::min(limit_, heldAlways_ + largeBlocks_);
     DropUntilLocked(std::min(bytes, limit_));
     Room room;
