@@ -16,24 +16,26 @@ void ByteBuffer::Release() {
     size_ = capacity_ = 0;
 }
 
+uint32_t ByteBuffer::GrownCapacity(uint32_t capacity, uint32_t needed) {
+    if (needed > platform::LargestBlock)
+        return 0;
+    // Doubling keeps appending linear; the first growth is a useful size;
+    // past a gibibyte the double would be more than a block can be.
+    uint32_t grown = capacity < 4096 ? 4096 : capacity;
+    while (grown < needed)
+        grown = grown > platform::LargestBlock / 2 ? platform::LargestBlock : grown * 2;
+    return grown;
+}
+
 bool ByteBuffer::Reserve(uint32_t extra) {
     if (extra <= capacity_ - size_)
         return true;
-    constexpr uint32_t Largest = 0xFFFFFFFF;
-    if (extra > Largest - size_)
+    if (extra > 0xFFFFFFFF - size_)
         return false;
-    const uint32_t needed = size_ + extra;
-    // Doubling keeps appending linear; the first growth is a useful size.
-    uint32_t grown = capacity_ < 4096 ? 4096 : capacity_;
-    while (grown < needed)
-        grown = grown > Largest / 2 ? Largest : grown * 2;
+    const uint32_t grown = GrownCapacity(capacity_, size_ + extra);
+    if (!grown)
+        return false;
     auto* bigger = static_cast<uint8_t*>(platform::AllocFixed(grown, false));
-    // Past a gibibyte the doubled size is more than a block can be (2 GiB),
-    // and near the memory's end it may not be had: the size needed may.
-    if (!bigger && grown > needed) {
-        grown = needed;
-        bigger = static_cast<uint8_t*>(platform::AllocFixed(grown, false));
-    }
     if (!bigger)
         return false;
     if (size_)

@@ -14,7 +14,8 @@ public:
     ~ByteBuffer();
 
     // Room for `extra` more bytes past size() without another growth; false
-    // when the memory cannot be had or the total would pass 4 GiB - 1.
+    // when the memory cannot be had or the total would pass what a block can
+    // be (2 GiB - 1).
     bool Reserve(uint32_t extra);
     bool Append(const uint8_t* bytes, uint32_t count);
     bool AppendByte(uint8_t value) { return Append(&value, 1); }
@@ -25,6 +26,9 @@ public:
     uint8_t* data() const { return data_; }
     uint32_t size() const { return size_; }
     uint32_t capacity() const { return capacity_; }
+    // The capacity a growth to `needed` bytes asks for; 0 when no block can
+    // be that large.
+    static uint32_t GrownCapacity(uint32_t capacity, uint32_t needed);
     // For a writer that filled reserved room through data(): the new size,
     // at most capacity().
     void SetSize(uint32_t size) { size_ = size <= capacity_ ? size : capacity_; }

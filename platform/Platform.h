@@ -26,6 +26,18 @@ uint32_t MovableLockCount(MemoryHandle block); // 0..255, as the low byte of Glo
 uint32_t MovableSize(MemoryHandle block);
 void FreeMovable(MemoryHandle block);
 
+// The largest block either kind of memory gives: a 32-bit module has 2 GiB
+// of address space, and every build refuses the same sizes, so that a size
+// an archive wrapped past 2^31 is ResultNoMemory on every platform.
+constexpr uint32_t LargestBlock = 0x7FFFFFFF;
+
+// The Linux backend keeps up to KeptLargeBlocks freed fixed blocks of at
+// least LargeBlockSize bytes for the next large allocation instead of giving
+// them back (the Windows one keeps none): a program that bounds its memory
+// counts them as its own.
+constexpr uint32_t LargeBlockSize = uint32_t(2) << 20;
+constexpr uint32_t KeptLargeBlocks = 2;
+
 // Fixed memory for everything the module keeps or uses internally.
 void* AllocFixed(uint32_t size, bool zeroInit); // null on failure
 void FreeFixed(void* block);                    // accepts null

@@ -7,7 +7,8 @@
 #   the extracted tree (goal: within 2x);
 #   cat of every member through the mount (-o cache=SIZE) against "quorlend
 #   extract -j 1" of the same archive into a RAM-backed folder (/dev/shm;
-#   goal: the mount at least 0.7x as fast), with the mount's peak RSS.
+#   goal: the mount at least 0.7x as fast), with the mount's RSS once the
+#   archive is listed (its base) and at its peak (goal: within base + cache).
 # Not part of the tests. Needs /dev/fuse.
 #   [CACHE=64M] bench-mount.sh
 set -euo pipefail
@@ -69,6 +70,7 @@ files_tree=$(find "$work/many-extracted" -type f | wc -l)
 mount_it "$read_archive" "$work/read" "cache=$cache"
 read_pid=$mount_pid
 ls -l "$work/read" >/dev/null # indexed, as extract indexes first too
+base=$(awk '/VmRSS/ {print $2}' "/proc/$read_pid/status")
 extract_time=$(seconds "$quorlend" extract -q -j 1 "$read_archive" -o "$work/read-extracted")
 read_time=$(seconds sh -c "cat '$work/read'/* > /dev/null")
 bytes=$(du -sb --apparent-size "$work/read-extracted" | cut -f1)
@@ -90,4 +92,7 @@ printf '%-58s %.3f s\n' "extract -j 1 to /dev/shm ($((bytes / 1000000)) MB)" "$e
 printf '%-58s %.3f s (speed %.2fx of extract, goal >= 0.7)\n' "cat of every member through the mount" \
     "$read_time" "$(echo "$extract_time / $read_time" | bc -l)"
 printf '%-58s %s\n' "every member read equals the extracted file" "$same"
-printf '%-58s %s KiB (cache %s)\n' "peak RSS of the reading mount" "$peak" "$cache"
+bound=$(numfmt --from=iec "${cache^^}")
+printf '%-58s %s KiB\n' "RSS of the reading mount, listed, nothing read" "$base"
+printf '%-58s %s KiB, %s over base (goal <= %s KiB, cache %s)\n' "peak RSS of the reading mount" \
+    "$peak" "$((peak - base))" "$((bound / 1024))" "$cache"

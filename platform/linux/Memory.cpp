@@ -19,12 +19,6 @@ using faults::Operation;
 
 constexpr uint32_t MovableMagic = 0x4D4F5642; // "BVOM"
 
-// The module is a 32-bit Windows DLL at heart: no block there can exceed the
-// process's 2 GiB of address space. Refusing larger ones here too gives a
-// size that an archive wrapped past 2^31 the same ResultNoMemory on both
-// platforms, instead of a lazily committed block that clearing would touch.
-constexpr uint32_t MaxBlockSize = 0x7FFFFFFF;
-
 struct alignas(16) MovableHeader {
     uint32_t magic;
     uint32_t size;
@@ -40,7 +34,7 @@ MovableHeader* HeaderOf(MemoryHandle block) {
 // bytes) then costs one page fault per 2 MiB instead of one per 4 KiB, which
 // was most of the cost of filling it. Only advice: where the kernel has no
 // huge pages to give, the block is an ordinary one.
-constexpr size_t HugePageSize = size_t(2) << 20;
+constexpr size_t HugePageSize = LargeBlockSize;
 
 // Freed large blocks stay on a shelf for the next large allocation instead
 // of going back to the kernel, which would clear every page of a fresh block
@@ -48,7 +42,7 @@ constexpr size_t HugePageSize = size_t(2) << 20;
 // block are allocated anew for every member). The shelf holds at most
 // ShelfSlots blocks of at most ShelfBlockMax bytes each; a block is taken
 // again only for a request that fills at least half of it.
-constexpr size_t ShelfSlots = 2;
+constexpr size_t ShelfSlots = KeptLargeBlocks;
 constexpr size_t ShelfBlockMax = size_t(128) << 20;
 
 struct ShelvedBlock {
@@ -118,7 +112,7 @@ void* AllocateBytes(size_t bytes) {
 MemoryHandle AllocMovable(uint32_t size, bool zeroInit) {
     if (faults::InjectAllocation(size))
         return nullptr;
-    if (size > MaxBlockSize)
+    if (size > LargestBlock)
         return nullptr;
     void* raw = AllocateBytes(sizeof(MovableHeader) + size_t(size));
     if (!raw)
@@ -171,7 +165,7 @@ void FreeMovable(MemoryHandle block) {
 void* AllocFixed(uint32_t size, bool zeroInit) {
     if (faults::InjectAllocation(size))
         return nullptr;
-    if (size > MaxBlockSize)
+    if (size > LargestBlock)
         return nullptr;
     // A fixed block of 0 bytes is still a block. calloc leaves fresh pages
     // of a small block untouched; a large one is cleared on its huge pages.

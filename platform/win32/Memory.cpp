@@ -15,15 +15,10 @@ HGLOBAL GlobalOf(MemoryHandle block) {
     return static_cast<HGLOBAL>(block);
 }
 
-// No block of the 32-bit module can exceed its 2 GiB of address space; the
-// 64-bit module refuses the same sizes, so that both give an archive the
-// same answers (a size wrapped past 2^31 is ResultNoMemory in either).
-constexpr uint32_t MaxBlockSize = 0x7FFFFFFF;
-
 } // namespace
 
 MemoryHandle AllocMovable(uint32_t size, bool zeroInit) {
-    if (faults::InjectAllocation(size) || size > MaxBlockSize)
+    if (faults::InjectAllocation(size) || size > LargestBlock)
         return nullptr;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | (zeroInit ? GMEM_ZEROINIT : 0), SIZE_T(size));
     if (!block)
@@ -72,7 +67,7 @@ void FreeMovable(MemoryHandle block) {
 }
 
 void* AllocFixed(uint32_t size, bool zeroInit) {
-    if (faults::InjectAllocation(size) || size > MaxBlockSize)
+    if (faults::InjectAllocation(size) || size > LargestBlock)
         return nullptr;
     // A fixed block of 0 bytes is still a block (an empty entry table counts
     // as allocated), so never ask for less than one byte.

@@ -1,9 +1,12 @@
 // The member cache keeps at most its bound of bytes, the most recently used
 // first, and never a member larger than the bound; room is made for a
-// member before it is made, and members in readers' hands count too.
+// member before it is made and held while it is, members in readers' hands
+// count too, and so do large blocks the memory layer may keep once freed.
 #include "tools/mount/MemberCache.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace quorlend::mount {
 namespace {
@@ -42,14 +45,73 @@ TEST(MemberCache, MakesRoomForAMemberBeforeItIsMade) {
     for (uint32_t k = 0; k < 4; ++k)
         cache.Keep({1, k}, MemberOf(cache, 2500));
     EXPECT_TRUE(cache.Find({1, 0})); // now the most recently used
-    cache.MakeRoom(4000);
+    MemberCache::Room room = cache.MakeRoom(4000, 0);
     EXPECT_EQ(cache.bytesKept(), 5000u);
+    EXPECT_EQ(cache.bytesHeld(), 9000u) << "the room counts while the member is made";
     EXPECT_TRUE(cache.Find({1, 0}));
     EXPECT_TRUE(cache.Find({1, 3}));
     EXPECT_FALSE(cache.Find({1, 1}));
     EXPECT_FALSE(cache.Find({1, 2}));
-    cache.MakeRoom(20000); // more than the bound: everything goes
+    room.Release();
+    EXPECT_EQ(cache.bytesHeld(), 5000u);
+    MemberCache::Room tooLarge = cache.MakeRoom(20000, 0); // more than the bound
     EXPECT_EQ(cache.bytesKept(), 0u);
+}
+
+// Two makings at once: the second finds the first's room taken, and members
+// made meanwhile make up for it.
+TEST(MemberCache, RoomsOfMakingsAtOnceLeaveRoomForEachOther) {
+    MemberCache cache(10000);
+    for (uint32_t k = 0; k < 4; ++k)
+        cache.Keep({1, k}, MemberOf(cache, 2000));
+    MemberCache::Room first = cache.MakeRoom(3000, 0);
+    EXPECT_EQ(cache.bytesKept(), 6000u);
+    MemberCache::Room second = cache.MakeRoom(3000, 0);
+    EXPECT_EQ(cache.bytesKept(), 4000u);
+    EXPECT_EQ(cache.bytesHeld(), 10000u);
+    MemberCache::Room moved = std::move(first);
+    first.Release(); // moved from: counts nothing
+    EXPECT_EQ(cache.bytesHeld(), 10000u);
+    moved.Release();
+    second.Release();
+    EXPECT_EQ(cache.bytesHeld(), 4000u);
+    cache.Keep({1, 9}, MemberOf(cache, 3000));
+    EXPECT_EQ(cache.bytesKept(), 7000u);
+}
+
+// Once a making takes blocks of 2 MiB or more, two such blocks may stay with
+// the memory layer after they are freed, and work space kept for makings is
+// held always: the cache keeps that much less.
+TEST(MemberCache, LargeBlocksKeptAfterFreeingCountAgainstTheBound) {
+    constexpr uint64_t MiB = 1u << 20;
+    struct Case {
+        uint64_t largestBlock;
+        uint64_t reserved;
+    };
+    const Case cases[] = {
+        {MiB, 0},             // small blocks are freed at once
+        {3 * MiB, 6 * MiB},   // two of them
+        {2 * MiB, 6 * MiB},   // the largest seen stays reserved
+        {20 * MiB, 16 * MiB}, // never more than the bound
+    };
+    MemberCache cache(16 * MiB);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.largestBlock);
+        for (uint32_t k = 0; k < 16; ++k)
+            cache.Keep({1, k}, MemberOf(cache, uint32_t(MiB)));
+        { MemberCache::Room room = cache.MakeRoom(MiB, test.largestBlock); }
+        EXPECT_EQ(cache.bytesReserved(), test.reserved);
+        EXPECT_LE(cache.bytesKept(), 15 * MiB - std::min(test.reserved, 15 * MiB));
+    }
+
+    // Work space held for every making adds to it, whether a making runs.
+    MemberCache withWorkSpace(16 * MiB);
+    withWorkSpace.HoldAlways(MiB);
+    { MemberCache::Room room = withWorkSpace.MakeRoom(MiB, 3 * MiB); }
+    EXPECT_EQ(withWorkSpace.bytesReserved(), 7 * MiB);
+    for (uint32_t k = 0; k < 16; ++k)
+        withWorkSpace.Keep({1, k}, MemberOf(withWorkSpace, uint32_t(MiB)));
+    EXPECT_EQ(withWorkSpace.bytesKept(), 9 * MiB);
 }
 
 TEST(MemberCache, MembersInReadersHandsCountAgainstTheBound) {
@@ -63,8 +125,10 @@ TEST(MemberCache, MembersInReadersHandsCountAgainstTheBound) {
     EXPECT_FALSE(cache.Find({1, 1}));
     EXPECT_TRUE(cache.Find({1, 2}));
     EXPECT_EQ(cache.bytesHeld(), 9000u);
-    cache.MakeRoom(2000); // the member being read leaves too little
-    EXPECT_FALSE(cache.Find({1, 2}));
+    {
+        MemberCache::Room room = cache.MakeRoom(2000, 0); // the member being read leaves too little
+        EXPECT_FALSE(cache.Find({1, 2}));
+    }
     EXPECT_EQ(cache.bytesHeld(), 5000u);
     read.reset();
     EXPECT_EQ(cache.bytesHeld(), 0u);
@@ -81,7 +145,7 @@ TEST(MemberCache, AnOpenFileHoldsOnlyWhatTheCacheDoesNot) {
     bytes.reset();
     EXPECT_TRUE(keptOne.Get());
     EXPECT_TRUE(tooLarge.Get()) << "held by the file alone";
-    cache.MakeRoom(10000);
+    { MemberCache::Room room = cache.MakeRoom(10000, 0); }
     EXPECT_FALSE(keptOne.Get()) << "dropped by the cache: made again when read";
     EXPECT_EQ(cache.bytesHeld(), 20000u);
 }

@@ -149,11 +149,11 @@ std::string MountSession::Messages() const {
     return text.str();
 }
 
-long MountSession::PeakKib() const {
+long MountSession::StatusKib(const std::string& field) const {
     std::ifstream in("/proc/" + std::to_string(child_) + "/status");
     for (std::string line; std::getline(in, line);)
-        if (line.compare(0, 6, "VmHWM:") == 0)
-            return std::atol(line.c_str() + 6);
+        if (line.compare(0, field.size(), field) == 0)
+            return std::atol(line.c_str() + field.size());
     return -1;
 }
 

@@ -36,10 +36,14 @@ public:
     bool ok() const { return mounted_; }
     // What the mount wrote on stderr so far.
     std::string Messages() const;
-    // The peak memory of the mount's process, in KiB (VmHWM).
-    long PeakKib() const;
+    // The peak memory of the mount's process, in KiB (VmHWM), and what it
+    // holds now (VmRSS).
+    long PeakKib() const { return StatusKib("VmHWM:"); }
+    long ResidentKib() const { return StatusKib("VmRSS:"); }
 
 private:
+    long StatusKib(const std::string& field) const;
+
     std::string mountPoint_;
     std::string messagesPath_;
     pid_t child_ = -1;

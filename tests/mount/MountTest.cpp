@@ -7,6 +7,7 @@
 #include "tests/support/ListedSizeArchives.h"
 #include "tests/support/ReplacedArchives.h"
 #include "tests/support/SampleArchives.h"
+#include "tests/support/SampleData.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -366,6 +367,36 @@ TEST_P(MountChangeTest, AChangeUnderTheSourceShowsThroughAKeptListing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Watches, MountChangeTest, ::testing::Values("", "watches=1"));
+
+// The mount's memory while every member is read, against what it held once
+// listed: within the cache's bound, also for members of 2 MiB and more,
+// whose blocks the memory layer may keep after they are freed. A sanitizer's
+// own memory would be all the figure showed.
+TEST_F(MountTest, TheMemoryForMembersStaysInsideTheCacheBound) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's memory hides the mount's";
+#endif
+    constexpr long BoundKib = 16 * 1024;
+    std::vector<Bytes> members;
+    for (uint32_t k = 0; k < 12; ++k)
+        members.push_back(RandomBytes((3u << 20) + k * 4099, k + 1));
+    Put("big.vaf", WriteVafArchive(members));
+    MountSession mount(source_, mountPoint_, "cache=16M");
+    ASSERT_TRUE(mount.ok()) << mount.Messages();
+    const std::vector<std::string> files = FilesUnder(mountPoint_);
+    ASSERT_EQ(files.size(), members.size());
+    const long base = mount.ResidentKib();
+    ASSERT_GT(base, 0);
+    size_t expected = 0, read = 0;
+    for (const Bytes& member : members)
+        expected += 2 * member.size();
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& file : files)
+            read += ReadPlain(mountPoint_ + "/" + file).size();
+    EXPECT_EQ(read, expected);
+    const long peak = mount.PeakKib();
+    EXPECT_LE(peak - base, BoundKib) << "base " << base << " KiB, peak " << peak << " KiB";
+}
 
 TEST_F(MountTest, ManyArchivesMountWithFewDescriptors) {
     const Bytes bin = MakeSampleBinArchive();

@@ -6,6 +6,7 @@
 #include "tools/kit/ShownText.h"
 #include "tools/mount/MountLog.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <new>
@@ -19,6 +20,20 @@ std::atomic<uint64_t> nextViewId{1};
 // its own name, as extraction writes it.
 bool ListedEmpty(const FileInfo& info) {
     return info.compsize == 0 || info.filesize == 0;
+}
+
+// What making a member holds at its fullest beside the members held already
+// (and the decoder's work areas, which the cache counts always): the stored
+// bytes and the member as delivered; for a DIFF sprite also its decoded
+// picture, about the size of the BMP file made of it; for a PNG file also
+// the picture's pixels and the file, each about the BMP's size again.
+uint64_t MakingNeed(const FileInfo& info, MemberType type, const tool::PictureChoice& pictures) {
+    uint64_t need = uint64_t(info.compsize) + info.filesize;
+    if (type == MemberType::DiffSprite)
+        need += info.filesize;
+    if (pictures.png && tool::MayBecomePng(type))
+        need += 2ull * info.filesize;
+    return need;
 }
 
 } // namespace
@@ -141,16 +156,19 @@ int ArchiveView::MakeKept(const MemberFile& file, MemberBytes& bytes, bool& kept
 }
 
 int ArchiveView::MakeLocked(const MemberFile& file, MemberBytes& bytes, bool& kept) {
-    // Making holds the stored bytes and the member as its listed size at
-    // once (a PNG file's own size is known only once made: its picture's
-    // stands in).
+    // A PNG file's own size is known only once made: its picture's stands in.
     const FileInfo& info = archive_.entries()[file.entryIndex].info;
-    cache_.MakeRoom(uint64_t(info.compsize) + info.filesize);
+    const uint64_t need = MakingNeed(info, file.type, settings_.pictures);
+    MemberCache::Room room = cache_.MakeRoom(need, std::max(info.compsize, info.filesize));
+    // The making takes again about half of what was freed for it (its
+    // blocks fit the holes of the members dropped only in part).
+    cache_.GiveBackFreeMemory(need / 2);
     std::unique_ptr<MadeMember> made = std::make_unique<MadeMember>();
     MemberProblem problem = MemberProblem::None;
     const Result result =
         tool::MakeExtractedMember(archive_, file.entryIndex, file.type, settings_.context,
                                   settings_.pictures, made->file, &problem);
+    room.Release(); // the work space is freed; the member counts once adopted
     if (result != ResultOk) {
         if (reported_.insert(file.entryIndex).second)
             LogLine("cannot read " + tool::QuotedText(file.name) + " from " +

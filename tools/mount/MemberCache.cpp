@@ -1,8 +1,43 @@
 #include "tools/mount/MemberCache.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
 
 namespace quorlend::mount {
+namespace {
+
+// A member dropped from the cache may be one of the freed large blocks the
+// memory layer keeps; a block asked for a few bytes short of the size is one
+// too, once the allocator's rounding is added.
+constexpr uint64_t LargeBlockBytes = platform::LargeBlockSize - 64;
+
+// The process's resident bytes that are not in the heap's blocks in use:
+// the program, its stacks, and the heap's free pages still in memory.
+bool ResidentOutsideBlocks(uint64_t& bytes) {
+    char text[64];
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const ssize_t length = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    unsigned long long pages = 0;
+    if (length <= 0)
+        return false;
+    text[length] = '\0';
+    if (std::sscanf(text, "%*u %llu", &pages) != 1)
+        return false;
+    const struct mallinfo2 heap = mallinfo2();
+    const uint64_t resident = uint64_t(pages) * uint64_t(::sysconf(_SC_PAGESIZE));
+    const uint64_t inUse = uint64_t(heap.uordblks) + heap.hblkhd;
+    bytes = resident > inUse ? resident - inUse : 0;
+    return true;
+}
+
+} // namespace
 
 MemberCache::MemberCache(uint64_t limitBytes)
     : limit_(limitBytes), held_(std::make_shared<std::atomic<uint64_t>>(0)) {}
@@ -26,9 +61,11 @@ MemberBytes MemberCache::Find(const MemberKey& key) {
 }
 
 bool MemberCache::Keep(const MemberKey& key, MemberBytes bytes) {
-    if (!bytes || bytes->size > limit_)
+    if (!bytes)
         return false;
     std::lock_guard<std::mutex> lock(mutex_);
+    if (bytes->size > limit_ - reserved_)
+        return false;
     if (where_.count(key) != 0)
         return false;   // another reader made it first
     DropUntilLocked(0); // its bytes are held already
@@ -38,19 +75,61 @@ bool MemberCache::Keep(const MemberKey& key, MemberBytes bytes) {
     return true;
 }
 
-void MemberCache::MakeRoom(uint64_t bytes) {
+MemberCache::Room MemberCache::MakeRoom(uint64_t bytes, uint64_t largestBlock) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (largestBlock >= LargeBlockBytes)
+        largeBlocks_ = std::max(largeBlocks_, platform::KeptLargeBlocks * largestBlock);
+    reserved_ = std::min(limit_, heldAlways_ + largeBlocks_);
     DropUntilLocked(std::min(bytes, limit_));
+    Room room;
+    room.held_ = held_;
+    room.bytes_ = bytes;
+    *held_ += bytes;
+    return room;
+}
+
+void MemberCache::HoldAlways(uint64_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    heldAlways_ += bytes;
+    reserved_ = std::min(limit_, heldAlways_ + largeBlocks_);
+}
+
+void MemberCache::GiveBackFreeMemory(uint64_t reusable) {
+    uint64_t used = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        used = held_->load() + reserved_;
+    }
+    const uint64_t slack = (used < limit_ ? limit_ - used : 0) + reusable;
+    // The allocator's free bytes include pages given back before, so they
+    // say nothing of what is in memory; the process's resident bytes beside
+    // the heap's blocks in use, above the least seen, do.
+    uint64_t outside = 0;
+    if (!ResidentOutsideBlocks(outside))
+        return;
+    std::lock_guard<std::mutex> lock(trimMutex_);
+    leastOutside_ = std::min(leastOutside_, outside);
+    if (outside - leastOutside_ <= slack)
+        return;
+    malloc_trim(0);
+    if (ResidentOutsideBlocks(outside))
+        leastOutside_ = std::min(leastOutside_, outside);
 }
 
 // Dropping a member a reader holds frees nothing yet: the loop goes on to
 // the next, so what readers hold is made up for by what the cache keeps.
 void MemberCache::DropUntilLocked(uint64_t room) {
-    while (!order_.empty() && held_->load() > limit_ - room) {
+    const uint64_t bound = limit_ - std::min(limit_ - room, reserved_);
+    while (!order_.empty() && held_->load() > bound - room) {
         kept_ -= order_.back().second->size;
         where_.erase(order_.back().first);
         order_.pop_back();
     }
+}
+
+uint64_t MemberCache::bytesReserved() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return reserved_;
 }
 
 uint64_t MemberCache::bytesKept() const {

@@ -64,17 +64,52 @@ public:
     MemberBytes Find(const MemberKey& key);
     // Keeps bytes under key, dropping the least recently used until what is
     // held fits the limit; whether they are kept. A member larger than the
-    // limit is not kept.
+    // limit, less the room kept for freed large blocks, is not kept.
     bool Keep(const MemberKey& key, MemberBytes bytes);
+    // Room for making one member, counted as held until it goes (once the
+    // member is made and its work space freed), so that makings at once
+    // leave room for each other.
+    class Room {
+    public:
+        Room() = default;
+        Room(Room&& other) noexcept : held_(std::move(other.held_)), bytes_(other.bytes_) {
+            other.bytes_ = 0;
+        }
+        Room& operator=(Room&&) = delete;
+        ~Room() { Release(); }
+        void Release() {
+            if (held_)
+                *held_ -= bytes_;
+            bytes_ = 0;
+        }
+
+    private:
+        friend class MemberCache;
+        std::shared_ptr<std::atomic<uint64_t>> held_;
+        uint64_t bytes_ = 0;
+    };
     // Drops the least recently used until bytes more fit beside what is
-    // held: made before a member is, so that it counts against the limit.
-    void MakeRoom(uint64_t bytes);
+    // held, and holds them until the room goes: taken before a member is
+    // made, for all the making takes at its fullest. largestBlock is the
+    // largest single block among it: the memory layer may keep freed large
+    // blocks for later ones, which the cache leaves room for too.
+    [[nodiscard]] Room MakeRoom(uint64_t bytes, uint64_t largestBlock);
+    // Counts bytes held for makings at all times (work space kept from one
+    // making for the next) against the bound from now on.
+    void HoldAlways(uint64_t bytes);
+    // Gives the allocator's free pages back to the system when more of them
+    // are in memory than the cache may still have of its bound, besides
+    // reusable bytes that the making about to start may take again.
+    void GiveBackFreeMemory(uint64_t reusable);
 
     uint64_t bytesKept() const;
     // The bytes of every adopted member still referenced: kept, or dropped
     // but in a reader's hands.
     uint64_t bytesHeld() const { return held_->load(); }
     uint64_t limit() const { return limit_; }
+    // What the cache keeps free of its bound: the bytes held always, and
+    // room for the freed large blocks the memory layer may keep.
+    uint64_t bytesReserved() const;
 
 private:
     struct KeyHash {
@@ -92,6 +127,11 @@ private:
     Order order_;
     std::unordered_map<MemberKey, Order::iterator, KeyHash> where_;
     uint64_t kept_ = 0;
+    uint64_t heldAlways_ = 0;
+    uint64_t largeBlocks_ = 0; // only grows: a block once seen may come again
+    uint64_t reserved_ = 0;    // the two, at most the limit
+    std::mutex trimMutex_;
+    uint64_t leastOutside_ = UINT64_MAX; // resident bytes beside the heap's blocks in use
 };
 
 } // namespace quorlend::mount

@@ -2,6 +2,8 @@
 
 #include "common/ColorSetting.h"
 #include "formats/Archive.h"
+#include "payload/LzwFormat.h"
+#include "payload/LzwWorkAreaKeep.h"
 #include "tools/kit/NumberText.h"
 #include "tools/kit/ShownText.h"
 #include "tools/mount/FuseVersion.h"
@@ -19,6 +21,7 @@
 #include <malloc.h>
 #include <memory>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 namespace quorlend::mount {
@@ -41,8 +44,8 @@ constexpr char HelpText[] =
     "                      stderr, else in the system log\n"
     "  -o png              pictures as PNG files, as extract --png writes them\n"
     "  -o background=B,G,R the colour DIFF sprites are laid on\n"
-    "  -o cache=SIZE       bytes of made members kept for later reads (K, M, G;\n"
-    "                      default 256M)\n"
+    "  -o cache=SIZE       memory for members: those kept for later reads and\n"
+    "                      those being made (K, M, G; default 256M)\n"
     "  -o archives=N       archives whose index is kept at once (default 4096)\n"
     "  -o both             each archive's file too, its members in NAME.members\n"
     "  -o attr_timeout=S, entry_timeout=S\n"
@@ -254,6 +257,19 @@ struct LoopConfig {
             fuse_loop_cfg_destroy(config);
     }
 };
+// The decoder's two work areas, made once and kept for every member after:
+// they are then neither allocated nor brought into memory again for each,
+// nor do they leave holes in the heap between members. The cache counts
+// them always.
+struct KeptWorkAreas {
+    explicit KeptWorkAreas(MemberCache& cache) {
+        KeepLzwWorkAreas();
+        cache.HoldAlways(2ull * LzwWorkAreaSize);
+    }
+    ~KeptWorkAreas() { ReleaseKeptLzwWorkAreas(); }
+    KeptWorkAreas(const KeptWorkAreas&) = delete;
+    KeptWorkAreas& operator=(const KeptWorkAreas&) = delete;
+};
 struct SignalHandlers {
     fuse_session* session = nullptr;
     ~SignalHandlers() {
@@ -329,12 +345,18 @@ int RunMountCommand(int argc, char** argv, int (*usageError)(const std::string& 
     // mapped on its own costs the system's zeroing of every page it touches,
     // a third of the time a read takes; made in one heap instead, a member
     // reuses the room of those the cache dropped. One heap for all threads,
-    // so that what it holds stays within what the cache holds at its
-    // fullest (the cache's limit and the members being made), and a fixed
-    // threshold, which the C library would otherwise raise past any size.
+    // so that its free pages are one pool the cache can see and give back
+    // past its bound, and a fixed threshold, which the C library would
+    // otherwise raise past any size.
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, int(MmapThresholdBytes));
+    // No huge pages: one is 2 MiB in memory from the first touch of any byte
+    // in it, so heap room a large block once had fills 2 MiB at a time with
+    // whatever small block lands there, past what the cache counts (by up
+    // to 2 MiB at a 16 MiB bound, measured). Reading is as fast without.
+    prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
     SourceTree tree(absolute, isArchive, options.tree);
+    KeptWorkAreas workAreas(tree.cache());
     MountFileSystem fs(tree, options.times);
     FuseSession fuse;
     fuse.session = fuse_session_new(&fuseArgs.args, &MountFileSystem::Operations(),
