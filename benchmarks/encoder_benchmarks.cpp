@@ -297,6 +297,11 @@ int RunRace(int rounds, const std::string& cpu, const std::string& baseline,
         std::printf("%-6s compress / ours: median %.2fx, lowest round %.2fx, highest %.2fx\n", kind,
                     Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
                     *std::max_element(ratios.begin(), ratios.end()));
+        // Each round's ratio, so that one slow round shows as one.
+        std::printf("%-6s compress / ours by round:", kind);
+        for (double ratio : ratios)
+            std::printf(" %.2f", ratio);
+        std::printf("\n");
         if (!baseline.empty()) {
             const bool same = SameFile(outs[0], outs[2]);
             identical = identical && same;
