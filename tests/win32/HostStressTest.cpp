@@ -88,11 +88,17 @@ TEST(HostStress, SixteenThreadsSeeWhatOneThreadSees) {
     const Exports& module = ModuleExports();
     testing::TempDir dir;
 
-    std::vector<hardening::RepresentativeArchive> sources = hardening::RepresentativeArchives();
-    for (uint32_t extra = 0; sources.size() < ArchiveCount; ++extra)
-        sources.push_back({"VAF", "extra" + std::to_string(extra) + ".vaf",
-                           testing::WriteVafArchive({testing::Bytes(20 + extra, uint8_t(extra)),
-                                                     testing::Bytes(9, 0x42)})});
+    // Made once for the process: the leak check repeats this case and
+    // measures the module's calls, not the writers' heap (the encoders'
+    // tables leave the 64-bit heap a few pages larger now and then).
+    static const std::vector<hardening::RepresentativeArchive> sources = [] {
+        std::vector<hardening::RepresentativeArchive> made = hardening::RepresentativeArchives();
+        for (uint32_t extra = 0; made.size() < ArchiveCount; ++extra)
+            made.push_back({"VAF", "extra" + std::to_string(extra) + ".vaf",
+                            testing::WriteVafArchive({testing::Bytes(20 + extra, uint8_t(extra)),
+                                                      testing::Bytes(9, 0x42)})});
+        return made;
+    }();
     std::vector<StressArchive> archives;
     for (const auto& source : sources) {
         StressArchive archive;
