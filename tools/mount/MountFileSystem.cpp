@@ -78,10 +78,10 @@ void Init(void* data, fuse_conn_info* connection) {
         connection->want |= FUSE_CAP_SPLICE_WRITE;
 }
 
-// The entry for a node, its attributes and how long the kernel keeps them.
-void FillEntry(MountFileSystem& fs, const std::string& path, TreeNode& node, uint64_t number,
+// The entry for a node whose attributes entry.attr holds: its number and
+// how long the kernel keeps them.
+void FillEntry(MountFileSystem& fs, const std::string& path, const TreeNode& node, uint64_t number,
                fuse_entry_param& entry) {
-    fs.tree().Attributes(node, entry.attr);
     entry.attr.st_ino = ino_t(number);
     entry.ino = number;
     const bool fresh = fs.Fresh(path, node);
