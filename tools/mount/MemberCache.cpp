@@ -64,7 +64,7 @@ bool MemberCache::Keep(const MemberKey& key, MemberBytes bytes) {
     if (!bytes)
         return false;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (bytes->size > limit_ - reserved_)
+    if (bytes->size > limit_ - ReservedLocked())
         return false;
     if (where_.count(key) != 0)
         return false;   // another reader made it first
@@ -79,7 +79,6 @@ MemberCache::Room MemberCache::MakeRoom(uint64_t bytes, uint64_t largestBlock) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (largestBlock >= LargeBlockBytes)
         largeBlocks_ = std::max(largeBlocks_, platform::KeptLargeBlocks * largestBlock);
-    reserved_ = std::min(limit_, heldAlways_ + largeBlocks_);
     DropUntilLocked(std::min(bytes, limit_));
     Room room;
     room.held_ = held_;
@@ -91,14 +90,13 @@ MemberCache::Room MemberCache::MakeRoom(uint64_t bytes, uint64_t largestBlock) {
 void MemberCache::HoldAlways(uint64_t bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
     heldAlways_ += bytes;
-    reserved_ = std::min(limit_, heldAlways_ + largeBlocks_);
 }
 
 void MemberCache::GiveBackFreeMemory(uint64_t reusable) {
     uint64_t used = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        used = held_->load() + reserved_;
+        used = held_->load() + ReservedLocked();
     }
     const uint64_t slack = (used < limit_ ? limit_ - used : 0) + reusable;
     // The allocator's free bytes include pages given back before, so they
@@ -119,7 +117,7 @@ void MemberCache::GiveBackFreeMemory(uint64_t reusable) {
 // Dropping a member a reader holds frees nothing yet: the loop goes on to
 // the next, so what readers hold is made up for by what the cache keeps.
 void MemberCache::DropUntilLocked(uint64_t room) {
-    const uint64_t bound = limit_ - std::min(limit_ - room, reserved_);
+    const uint64_t bound = limit_ - std::min(limit_ - room, ReservedLocked());
     while (!order_.empty() && held_->load() > bound - room) {
         kept_ -= order_.back().second->size;
         where_.erase(order_.back().first);
@@ -129,7 +127,7 @@ void MemberCache::DropUntilLocked(uint64_t room) {
 
 uint64_t MemberCache::bytesReserved() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return reserved_;
+    return ReservedLocked();
 }
 
 uint64_t MemberCache::bytesKept() const {

@@ -6,6 +6,7 @@
 // and the cache keeps that much less.
 #include "tools/kit/ExtractedMember.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <list>
@@ -119,6 +120,9 @@ private:
     };
     using Order = std::list<std::pair<MemberKey, MemberBytes>>; // most recent first
     void DropUntilLocked(uint64_t room);
+    // What is kept free of the bound: the bytes held always and the room for
+    // freed large blocks, at most the limit.
+    uint64_t ReservedLocked() const { return std::min(limit_, heldAlways_ + largeBlocks_); }
 
     const uint64_t limit_;
     // Shared with the members' deleters, which may outlive the cache.
@@ -129,7 +133,6 @@ private:
     uint64_t kept_ = 0;
     uint64_t heldAlways_ = 0;
     uint64_t largeBlocks_ = 0; // only grows: a block once seen may come again
-    uint64_t reserved_ = 0;    // the two, at most the limit
     std::mutex trimMutex_;
     uint64_t leastOutside_ = UINT64_MAX; // resident bytes beside the heap's blocks in use
 };
