@@ -9,14 +9,6 @@ int64_t Nanoseconds(const timespec& time) {
     return int64_t(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
-std::string NameIn(const std::string& path) {
-    return path.substr(path.rfind('/') + 1);
-}
-
-std::string ParentOf(const std::string& path) {
-    return path.substr(0, path.rfind('/'));
-}
-
 } // namespace
 
 NodeIdentity IdentityOf(const struct stat& real, mode_t shownType) {
@@ -114,7 +106,7 @@ std::vector<StaleNode> InodeTable::DetachFrom(const std::string& path) {
             found.push_back(it);
         stale.reserve(found.size());
         for (const auto& it : found) // parents first: their numbers are still there
-            stale.push_back({NumberAt(ParentOf(it->first)), NameIn(it->first), it->second});
+            stale.push_back({NumberAt(FolderOf(it->first)), NameIn(it->first), it->second});
         for (const auto& it : found) {
             nodes_[it->second].attached = false;
             paths_.erase(it);

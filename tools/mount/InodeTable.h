@@ -29,6 +29,15 @@ struct NodeIdentity {
 };
 NodeIdentity IdentityOf(const struct stat& real, mode_t shownType);
 
+// A path's folder and its last name ("/a/b": "/a" and "b"; "/a": "" and "a"),
+// for the mount's paths and the source's alike.
+inline std::string FolderOf(const std::string& path) {
+    return path.substr(0, path.rfind('/'));
+}
+inline std::string NameIn(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
 // A number to be dropped from the kernel: its entry in its parent, and the
 // number itself.
 struct StaleNode {

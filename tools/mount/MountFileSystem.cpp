@@ -27,10 +27,6 @@ MountFileSystem& FileSystemOf(fuse_req_t request) {
     return *static_cast<MountFileSystem*>(fuse_req_userdata(request));
 }
 
-std::string FolderOf(const std::string& path) {
-    return path.substr(0, path.rfind('/'));
-}
-
 mode_t ShownType(const TreeNode& node) {
     switch (node.kind) {
     case TreeNode::Kind::Folder:
@@ -580,7 +576,7 @@ void MountFileSystem::Drop(const std::string& path) {
         stale = inodes_.DetachFrom(path);
         parent = inodes_.NumberAt(FolderOf(path));
     }
-    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::string name = NameIn(path);
     // The name, also one the kernel knows as missing; the kernel drops what
     // it keeps below it with it.
     if (parent != 0)
